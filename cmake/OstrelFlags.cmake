@@ -1,0 +1,44 @@
+# Compiler and linker settings shared by every target of the project.
+
+# Bit-exact audio on every target: no contraction of a multiply and an add
+# into a fused one behind the code's back. Only the wide kernel fuses, and it
+# does so explicitly.
+add_compile_options(-ffp-contract=off)
+
+function(ostrel_warnings target)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wconversion -Wsign-conversion -Wcast-align)
+    if(OSTREL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# Code that goes into the module: hidden unless exported on purpose.
+function(ostrel_module_code target)
+    ostrel_warnings(${target})
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# A loadable module from the core library. Extra arguments are compile
+# definitions for its own two files (the entry and the choice of kernel).
+function(ostrel_add_module name)
+    add_library(${name} MODULE
+        ${PROJECT_SOURCE_DIR}/frame/Entry.cpp
+        ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
+    target_link_libraries(${name} PRIVATE ostrel_core)
+    target_compile_definitions(${name} PRIVATE ${ARGN})
+    ostrel_module_code(${name})
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+    # The C++ runtime goes inside the module and stays private to it, so a
+    # host with another runtime, or another plug-in with this one, never
+    # clashes with it.
+    target_link_options(${name} PRIVATE
+        -static-libstdc++ -static-libgcc
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ostrel.map
+        -Wl,--exclude-libs,ALL
+        -Wl,--no-undefined
+        -Wl,-z,now)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ostrel.map)
+endfunction()

@@ -1,0 +1,43 @@
+#include "frame/Entry.h"
+
+#include <new>
+
+#include "effect/Ostrel.h"
+#include "frame/Opcodes.h"
+
+#if defined(_WIN32)
+#define OSTREL_EXPORT __declspec(dllexport)
+#else
+#define OSTREL_EXPORT __attribute__((visibility("default")))
+#endif
+
+AudioEffect* createEffect(audioMasterCallback audioMaster) {
+    // The bank is allocated inside the constructor; if that fails, the new
+    // expression releases the object's memory again and nothing is left.
+    try {
+        return new Ostrel(audioMaster);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+extern "C" OSTREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
+    // A host without a callback is outside the interface; refuse it rather
+    // than call through null.
+    if (audioMaster == nullptr) {
+        return nullptr;
+    }
+    if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
+        return nullptr;
+    }
+    AudioEffect* effect = createEffect(audioMaster);
+    return effect != nullptr ? effect->getAeffect() : nullptr;
+}
+
+#if !defined(_WIN32)
+// The older export name: the same function under a second symbol. A C++
+// function may not be called main, so the alias gets its name from the
+// assembler.
+extern "C" OSTREL_EXPORT AEffect* vstPluginMainAlias(audioMasterCallback audioMaster) __asm__(
+    "main") __attribute__((alias("VSTPluginMain")));
+#endif

@@ -1,0 +1,10 @@
+// The module's entry: the exported function a host calls once per effect
+// instance, and the factory behind it.
+#pragma once
+
+#include "frame/BaseEffect.h"
+
+// Creates one effect object, or returns null when memory runs out.
+AudioEffect* createEffect(audioMasterCallback audioMaster);
+
+extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster);

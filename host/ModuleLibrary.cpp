@@ -1,0 +1,46 @@
+#include "host/ModuleLibrary.h"
+
+#include <cstring>
+
+#include "host/DynamicLibrary.h"
+
+namespace host {
+
+namespace {
+
+EntryFunction toEntry(void* symbol) {
+    EntryFunction entry = nullptr;
+    static_assert(sizeof(entry) == sizeof(symbol), "function and data pointers differ in size");
+    std::memcpy(&entry, &symbol, sizeof(entry));
+    return entry;
+}
+
+}  // namespace
+
+std::unique_ptr<ModuleLibrary> ModuleLibrary::open(const std::string& path, std::string& error) {
+    void* handle = loadLibrary(path, error);
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    EntryFunction entry = toEntry(findSymbol(handle, "VSTPluginMain"));
+    if (entry == nullptr) {
+        entry = toEntry(findSymbol(handle, "main"));
+    }
+    if (entry == nullptr) {
+        unloadLibrary(handle);
+        error = path + ": no VSTPluginMain or main entry; not a VST 2 module";
+        return nullptr;
+    }
+    return std::unique_ptr<ModuleLibrary>(new ModuleLibrary(handle, path, entry));
+}
+
+ModuleLibrary::ModuleLibrary(void* handle, std::string path, EntryFunction entry)
+    : handle_(handle), path_(std::move(path)), entry_(entry) {}
+
+ModuleLibrary::~ModuleLibrary() { unloadLibrary(handle_); }
+
+EntryFunction ModuleLibrary::entryNamed(const char* name) const {
+    return toEntry(findSymbol(handle_, name));
+}
+
+}  // namespace host
