@@ -1,0 +1,29 @@
+# Shared by the set-up scripts: installing Debian packages that are missing.
+
+# ensure_packages PKG...: installs the packages that are not installed yet
+# when running as root; otherwise prints the one command that would, and
+# fails.
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages. Install them with:" >&2
+        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        return 1
+    fi
+    echo "Installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >/dev/null
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Packages every build needs.
+BASE_PACKAGES=(g++ cmake make)
+
+jobs() { nproc 2>/dev/null || echo 2; }
