@@ -1,16 +1,13 @@
+// The first thing a host does: load, instantiate, ask for a name, close.
 #include <gtest/gtest.h>
 
-#include "host/EffectInstance.h"
-#include "host/ModuleLibrary.h"
-#include "host/RecordingHost.h"
+#include "tests/support/TestModule.h"
 
-TEST(Smoke, LoadsAndNames) {
-    std::string error;
-    auto module = host::ModuleLibrary::open(OSTREL_MODULE_PATH, error);
-    ASSERT_TRUE(module) << error;
-    host::EffectInstance effect(module->entry()(host::RecordingHost::callback));
+TEST(Smoke, LoadsNamesAndCloses) {
+    host::EffectInstance effect = testing_support::newEffect();
     ASSERT_TRUE(effect);
     EXPECT_EQ(effect.effectName(), "Ostrel (Optimized)");
     EXPECT_EQ(effect.parameterDisplay(0), "0.000000");
     EXPECT_EQ(effect.programName(), "Subtle");
+    EXPECT_EQ(effect.close(), 1);
 }
