@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,13 @@
 #include "host/EffectInstance.h"
 #include "tests/reference/ShapingReference.h"
 #include "tests/support/TestModule.h"
+
+namespace testing_support {
+
+// Test parameters print as their kernel's name.
+inline void PrintTo(const ModuleUnderTest& module, std::ostream* out) { *out << module.kernel; }
+
+}  // namespace testing_support
 
 namespace processing {
 
@@ -57,6 +65,8 @@ struct Layout {
 };
 
 const std::vector<Layout>& allLayouts();
+
+inline void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 // How a host gets the effect to a set of coefficients: a factory program
 // selected with effSetProgram, or six values given to setParameter.
