@@ -1,0 +1,35 @@
+# The shaping processor: an independent reference, black-box tests through
+# both modules, white-box tests of the kernels, and the shipped module on an
+# emulated processor without AVX.
+
+add_library(ostrel_processing_reference STATIC reference/ShapingReference.cpp)
+target_include_directories(ostrel_processing_reference PUBLIC ${PROJECT_SOURCE_DIR})
+ostrel_warnings(ostrel_processing_reference)
+
+add_library(ostrel_processing_harness STATIC processing_harness.cpp)
+target_link_libraries(ostrel_processing_harness PUBLIC ostrel_processing_reference
+                                                       ostrel_test_support)
+ostrel_warnings(ostrel_processing_harness)
+
+ostrel_blackbox_test(ostrel_processing_tests
+    processing_reference_test.cpp
+    processing_shaping_test.cpp
+    processing_examples_test.cpp)
+target_link_libraries(ostrel_processing_tests PRIVATE ostrel_processing_harness)
+
+ostrel_whitebox_test(ostrel_processing_kernel_tests processing_kernels_test.cpp)
+target_link_libraries(ostrel_processing_kernel_tests PRIVATE ostrel_processing_reference)
+
+# Meant for the emulator only: on this machine's processor its first test
+# would rightly fail, so it is not discovered as an ordinary test.
+add_executable(ostrel_processing_no_avx processing_no_avx_test.cpp)
+target_link_libraries(ostrel_processing_no_avx PRIVATE ostrel_processing_harness
+                                                       GTest::gtest_main)
+ostrel_warnings(ostrel_processing_no_avx)
+add_dependencies(ostrel_processing_no_avx ostrel)
+add_test(NAME ProcessingWithoutAvx.ShippedModuleUnderQemuNehalem
+    COMMAND sh -c "command -v qemu-x86_64 >/dev/null || { echo 'qemu-x86_64 is not installed'; exit 77; }; exec qemu-x86_64 -cpu Nehalem \"$0\""
+            $<TARGET_FILE:ostrel_processing_no_avx>)
+set_tests_properties(ProcessingWithoutAvx.ShippedModuleUnderQemuNehalem PROPERTIES
+    SKIP_RETURN_CODE 77
+    TIMEOUT 600)

@@ -1,0 +1,260 @@
+#include "tests/processing_harness.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace processing {
+
+namespace {
+
+constexpr size_t kGuardFloats = 16;
+constexpr size_t kAlignmentFloats = 8;  // 32 bytes
+
+}  // namespace
+
+GuardedChannel::GuardedChannel(int32_t frames, int32_t offset)
+    : storage_(kGuardFloats + kAlignmentFloats + static_cast<size_t>(offset) +
+                   static_cast<size_t>(frames < 0 ? 0 : frames) + kGuardFloats,
+               reference::floatOf(kGuardBits)),
+      start_(kGuardFloats),
+      frameCount_(frames < 0 ? 0 : frames) {
+    while (reinterpret_cast<uintptr_t>(storage_.data() + start_) % (kAlignmentFloats * 4) != 0) {
+        ++start_;
+    }
+    start_ += static_cast<size_t>(offset);
+}
+
+void GuardedChannel::fill(const std::vector<float>& content) {
+    ASSERT_EQ(content.size(), static_cast<size_t>(frameCount_));
+    std::memcpy(frames(), content.data(), content.size() * sizeof(float));
+}
+
+std::vector<float> GuardedChannel::values() const {
+    return std::vector<float>(frames(), frames() + frameCount_);
+}
+
+::testing::AssertionResult GuardedChannel::guardsIntact(const char* what) const {
+    for (size_t i = 0; i < storage_.size(); ++i) {
+        const bool insideFrames = i >= start_ && i < start_ + static_cast<size_t>(frameCount_);
+        if (!insideFrames && reference::bitsOf(storage_[i]) != kGuardBits) {
+            const long position = static_cast<long>(i) - static_cast<long>(start_);
+            return ::testing::AssertionFailure()
+                   << what << ": the guard at frame " << position << " was overwritten with "
+                   << hexBits(storage_[i]);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<uint32_t> GuardedChannel::snapshot() const {
+    std::vector<uint32_t> bits(storage_.size());
+    std::memcpy(bits.data(), storage_.data(), bits.size() * sizeof(uint32_t));
+    return bits;
+}
+
+const std::vector<Layout>& allLayouts() {
+    static const std::vector<Layout> layouts = {
+        {"separate", Placement::separate, 0, 0},
+        {"separate_offset1", Placement::separate, 1, 1},
+        {"separate_offset3", Placement::separate, 3, 3},
+        {"separate_input1_output3", Placement::separate, 1, 3},
+        {"in_place", Placement::inPlace, 0, 0},
+        {"in_place_offset1", Placement::inPlace, 1, 0},
+        {"in_place_offset3", Placement::inPlace, 3, 0},
+        {"crossed_offset1", Placement::crossed, 1, 0},
+    };
+    return layouts;
+}
+
+void CoefficientSet::applyTo(const host::EffectInstance& effect) const {
+    if (program >= 0) {
+        effect.dispatch(effSetProgram, 0, program);
+        return;
+    }
+    for (int32_t index = 0; index < 6; ++index) {
+        effect.setParameter(index, values[static_cast<size_t>(index)]);
+    }
+}
+
+reference::Coefficients CoefficientSet::coefficients() const {
+    return reference::coefficientsFor(values);
+}
+
+CoefficientSet factoryProgram(int32_t index) {
+    const reference::FactoryProgram& program =
+        reference::factoryPrograms()[static_cast<size_t>(index)];
+    return CoefficientSet{std::string("program ") + program.name, index, program.values};
+}
+
+CoefficientSet parameterValues(std::string name, const reference::ParameterValues& values) {
+    return CoefficientSet{std::move(name), -1, values};
+}
+
+std::vector<CoefficientSet> coefficientSets(int32_t randomCount, uint32_t seed) {
+    std::vector<CoefficientSet> sets;
+    for (int32_t index = 0; index < 4; ++index) {
+        sets.push_back(factoryProgram(index));
+    }
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> inRange(0.0f, 1.0f);
+    std::uniform_real_distribution<float> wide(-0.6f, 1.8f);
+    const float picks[] = {-0.3f, 1.7f, 0.0f, 1.0f, 0.5f};
+    for (int32_t n = 0; n < randomCount; ++n) {
+        reference::ParameterValues values{};
+        std::string text;
+        for (float& value : values) {
+            const uint32_t kind = static_cast<uint32_t>(random() % 6);
+            if (kind < 3) {
+                value = inRange(random);
+            } else if (kind < 5) {
+                value = wide(random);
+            } else {
+                value = picks[random() % 5];
+            }
+            char number[32];
+            std::snprintf(number, sizeof(number), "%s%.9g", text.empty() ? "" : ", ",
+                          static_cast<double>(value));
+            text += number;
+        }
+        sets.push_back(parameterValues("values {" + text + "}", values));
+    }
+    return sets;
+}
+
+std::vector<float> mixedContent(std::mt19937& random, int32_t frames) {
+    std::uniform_real_distribution<float> audio(-2.5f, 2.5f);
+    std::uniform_real_distribution<float> tiny(-3e-9f, 3e-9f);
+    std::uniform_real_distribution<float> large(-1e6f, 1e6f);
+    const float specials[] = {
+        0.0f,
+        -0.0f,
+        std::numeric_limits<float>::denorm_min(),
+        reference::floatOf(0x007FFFFFu),
+        1e-12f,
+        1e-9f,
+        1.0f,
+        -1.0f,
+        std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(),
+        reference::floatOf(0xFFC00001u),
+    };
+    std::vector<float> content(static_cast<size_t>(frames < 0 ? 0 : frames));
+    for (float& sample : content) {
+        const uint32_t kind = static_cast<uint32_t>(random() % 20);
+        if (kind < 12) {
+            sample = audio(random);
+        } else if (kind < 14) {
+            sample = tiny(random);
+        } else if (kind < 16) {
+            sample = large(random);
+        } else if (kind < 18) {
+            sample = specials[random() % (sizeof(specials) / sizeof(specials[0]))];
+        } else {
+            sample = reference::floatOf(static_cast<uint32_t>(random()));
+        }
+    }
+    return content;
+}
+
+std::vector<float> arbitraryBits(std::mt19937& random, int32_t frames) {
+    std::vector<float> content(static_cast<size_t>(frames < 0 ? 0 : frames));
+    for (float& sample : content) {
+        sample = reference::floatOf(static_cast<uint32_t>(random()));
+    }
+    return content;
+}
+
+void expectProcessedLikeReference(const host::EffectInstance& effect,
+                                  const reference::Coefficients& coefficients, const Layout& layout,
+                                  const std::vector<float>& content0,
+                                  const std::vector<float>& content1) {
+    const int32_t frames = static_cast<int32_t>(content0.size());
+    std::vector<float> expected0(content0.size());
+    std::vector<float> expected1(content1.size());
+    reference::process(coefficients, content0.data(), content1.data(), expected0.data(),
+                       expected1.data(), frames);
+
+    GuardedChannel input0(frames, layout.inputOffset);
+    GuardedChannel input1(frames, layout.inputOffset);
+    GuardedChannel output0(frames, layout.outputOffset);
+    GuardedChannel output1(frames, layout.outputOffset);
+    input0.fill(content0);
+    input1.fill(content1);
+    // Whatever the host left in the outputs must not matter.
+    output0.fill(std::vector<float>(content0.size(), 12345.0f));
+    output1.fill(std::vector<float>(content1.size(), -12345.0f));
+    const std::vector<uint32_t> inputBits0 = input0.snapshot();
+    const std::vector<uint32_t> inputBits1 = input1.snapshot();
+
+    float* inputs[2] = {input0.frames(), input1.frames()};
+    float* outputs[2] = {output0.frames(), output1.frames()};
+    GuardedChannel* written0 = &output0;
+    GuardedChannel* written1 = &output1;
+    if (layout.placement == Placement::inPlace) {
+        outputs[0] = inputs[0];
+        outputs[1] = inputs[1];
+        written0 = &input0;
+        written1 = &input1;
+    } else if (layout.placement == Placement::crossed) {
+        outputs[0] = inputs[1];
+        outputs[1] = inputs[0];
+        written0 = &input1;
+        written1 = &input0;
+    }
+    effect.processReplacing(inputs, outputs, frames);
+
+    EXPECT_TRUE(sameBits("channel 0", content0, expected0, written0->values()));
+    EXPECT_TRUE(sameBits("channel 1", content1, expected1, written1->values()));
+    EXPECT_TRUE(input0.guardsIntact("input 0"));
+    EXPECT_TRUE(input1.guardsIntact("input 1"));
+    EXPECT_TRUE(output0.guardsIntact("output 0"));
+    EXPECT_TRUE(output1.guardsIntact("output 1"));
+    if (layout.placement == Placement::separate) {
+        EXPECT_EQ(input0.snapshot(), inputBits0) << "input 0 was written";
+        EXPECT_EQ(input1.snapshot(), inputBits1) << "input 1 was written";
+    }
+}
+
+std::string hexBits(float value) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "0x%08" PRIX32 " (%.9g)", reference::bitsOf(value),
+                  static_cast<double>(value));
+    return text;
+}
+
+::testing::AssertionResult sameBits(const char* channel, const std::vector<float>& input,
+                                    const std::vector<float>& expected,
+                                    const std::vector<float>& actual) {
+    if (expected.size() != actual.size()) {
+        return ::testing::AssertionFailure()
+               << channel << ": " << actual.size() << " frames, expected " << expected.size();
+    }
+    const int32_t frames = static_cast<int32_t>(expected.size());
+    const int32_t wideEnd = reference::wideFrameCount(frames);
+    int32_t mismatches = 0;
+    ::testing::AssertionResult result = ::testing::AssertionFailure();
+    for (int32_t i = 0; i < frames; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        if (reference::bitsOf(expected[at]) == reference::bitsOf(actual[at])) {
+            continue;
+        }
+        if (mismatches < 6) {
+            result << "\n  " << channel << " frame " << i << " of " << frames << " ("
+                   << (i < wideEnd ? "wide" : "scalar") << " path): input " << hexBits(input[at])
+                   << ", expected " << hexBits(expected[at]) << ", got " << hexBits(actual[at]);
+        }
+        ++mismatches;
+    }
+    if (mismatches == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    result << "\n  " << mismatches << " frames differ";
+    return result;
+}
+
+}  // namespace processing

@@ -1,0 +1,110 @@
+// What the processing tests share: guarded channel buffers, buffer layouts,
+// input content, coefficient sets a host can set up, and bit-for-bit
+// comparison against the reference.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/EffectInstance.h"
+#include "tests/reference/ShapingReference.h"
+#include "tests/support/TestModule.h"
+
+namespace testing_support {
+
+// Test parameters print as their kernel's name.
+inline void PrintTo(const ModuleUnderTest& module, std::ostream* out) { *out << module.kernel; }
+
+}  // namespace testing_support
+
+namespace processing {
+
+// A signalling NaN: arithmetic never produces one, so a guard that still
+// holds it was not written.
+constexpr uint32_t kGuardBits = 0x7FBADBADu;
+
+// One channel's samples with guard floats before and after. The first frame
+// sits offset floats past a 32-byte boundary.
+class GuardedChannel {
+public:
+    GuardedChannel(int32_t frames, int32_t offset);
+
+    float* frames() { return storage_.data() + start_; }
+    const float* frames() const { return storage_.data() + start_; }
+    int32_t frameCount() const { return frameCount_; }
+
+    void fill(const std::vector<float>& content);
+    std::vector<float> values() const;
+    // Every float outside the frames still holds the guard.
+    ::testing::AssertionResult guardsIntact(const char* what) const;
+    // The bits of the whole storage, guards included.
+    std::vector<uint32_t> snapshot() const;
+
+private:
+    std::vector<float> storage_;
+    size_t start_;
+    int32_t frameCount_;
+};
+
+enum class Placement {
+    separate,  // four buffers
+    inPlace,   // each output is its own input
+    crossed,   // output 0 is input 1's buffer and output 1 is input 0's
+};
+
+struct Layout {
+    const char* name;
+    Placement placement;
+    int32_t inputOffset;
+    int32_t outputOffset;  // separate buffers only
+};
+
+const std::vector<Layout>& allLayouts();
+
+inline void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+// How a host gets the effect to a set of coefficients: a factory program
+// selected with effSetProgram, or six values given to setParameter.
+struct CoefficientSet {
+    std::string name;
+    int32_t program;  // -1: use values
+    reference::ParameterValues values;
+
+    void applyTo(const host::EffectInstance& effect) const;
+    reference::Coefficients coefficients() const;
+};
+
+CoefficientSet factoryProgram(int32_t index);
+CoefficientSet parameterValues(std::string name, const reference::ParameterValues& values);
+// The four factory programs, then count sets of random values of which
+// roughly one in three lies outside 0 to 1.
+std::vector<CoefficientSet> coefficientSets(int32_t randomCount, uint32_t seed);
+
+// Audio-like values mixed with tiny, huge and special ones and with samples
+// of arbitrary bits (NaN, infinities, subnormals).
+std::vector<float> mixedContent(std::mt19937& random, int32_t frames);
+// Samples of uniformly random bits.
+std::vector<float> arbitraryBits(std::mt19937& random, int32_t frames);
+
+// Runs one call through the effect with the given layout and content and
+// checks the outputs against the reference bit for bit, the guards of every
+// buffer, and, for separate buffers, that the inputs are unchanged.
+void expectProcessedLikeReference(const host::EffectInstance& effect,
+                                  const reference::Coefficients& coefficients, const Layout& layout,
+                                  const std::vector<float>& content0,
+                                  const std::vector<float>& content1);
+
+// Bit-for-bit comparison of frames; names the path each mismatching frame
+// took and the input it had.
+::testing::AssertionResult sameBits(const char* channel, const std::vector<float>& input,
+                                    const std::vector<float>& expected,
+                                    const std::vector<float>& actual);
+
+std::string hexBits(float value);
+
+}  // namespace processing

@@ -1,0 +1,272 @@
+// The two wide kernels called directly: the AVX + FMA one and the portable
+// one must give the same bits for any input bits, any coefficients and any
+// block count, and must be the reference's wide path; the scalar sample
+// function must be the reference's scalar path.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "effect/ShapingProcessor.h"
+#include "tests/reference/ShapingReference.h"
+
+namespace {
+
+using reference::bitsOf;
+using reference::floatOf;
+
+constexpr uint32_t kGuardBits = 0x7FBADBADu;
+
+std::string hex(float value) {
+    char text[48];
+    std::snprintf(text, sizeof(text), "0x%08" PRIX32 " (%.9g)", bitsOf(value),
+                  static_cast<double>(value));
+    return text;
+}
+
+ShapingCoefficients toKernel(const reference::Coefficients& c) {
+    return ShapingCoefficients{c.inputGain, c.knee, c.scale, c.crossfade, c.wet, c.outputGain};
+}
+
+struct NamedCoefficients {
+    std::string name;
+    reference::Coefficients coefficients;
+};
+
+// The factory programs, random parameter values in and out of range, and
+// coefficients of arbitrary bits (NaN, infinities, subnormals).
+std::vector<NamedCoefficients> coefficientCases() {
+    std::vector<NamedCoefficients> cases;
+    for (const reference::FactoryProgram& program : reference::factoryPrograms()) {
+        cases.push_back({program.name, reference::coefficientsFor(program.values)});
+    }
+    std::mt19937 random(41u);
+    std::uniform_real_distribution<float> values(-0.6f, 1.8f);
+    for (int n = 0; n < 12; ++n) {
+        reference::ParameterValues parameters{};
+        for (float& value : parameters) {
+            value = values(random);
+        }
+        cases.push_back(
+            {"random values " + std::to_string(n), reference::coefficientsFor(parameters)});
+    }
+    for (int n = 0; n < 12; ++n) {
+        reference::Coefficients c{};
+        for (float* field :
+             {&c.inputGain, &c.knee, &c.scale, &c.crossfade, &c.wet, &c.outputGain}) {
+            *field = floatOf(static_cast<uint32_t>(random()));
+        }
+        cases.push_back({"arbitrary bits " + std::to_string(n), c});
+    }
+    // A NaN gain meets NaN inputs: whose sign the gained sample keeps decides
+    // the sign of the output.
+    reference::Coefficients nanGain =
+        reference::coefficientsFor(reference::factoryPrograms()[0].values);
+    nanGain.inputGain = floatOf(0xFFC00001u);
+    cases.push_back({"negative NaN gain", nanGain});
+    nanGain.inputGain = floatOf(0x7FC00002u);
+    cases.push_back({"positive NaN gain", nanGain});
+    return cases;
+}
+
+std::vector<float> arbitraryBits(std::mt19937& random, size_t count) {
+    std::vector<float> samples(count);
+    for (float& sample : samples) {
+        sample = floatOf(static_cast<uint32_t>(random()));
+    }
+    return samples;
+}
+
+// Runs one kernel over frames samples per channel with a guard behind, and
+// returns both channels including the guard.
+std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficients& c,
+                             const std::vector<float>& input0, const std::vector<float>& input1,
+                             int32_t frames, bool inPlace) {
+    const size_t stride = static_cast<size_t>(frames) + 9;  // one float of offset, eight of guard
+    std::vector<float> storage(4 * stride, floatOf(kGuardBits));
+    float* in0 = storage.data() + 1;
+    float* in1 = storage.data() + stride + 1;
+    std::memcpy(in0, input0.data(), static_cast<size_t>(frames) * sizeof(float));
+    std::memcpy(in1, input1.data(), static_cast<size_t>(frames) * sizeof(float));
+    float* out0 = inPlace ? in0 : storage.data() + 2 * stride + 1;
+    float* out1 = inPlace ? in1 : storage.data() + 3 * stride + 1;
+    kernel(c, in0, in1, out0, out1, frames / 8);
+    std::vector<float> result(out0 - 1, out0 + stride - 1);
+    result.insert(result.end(), out1 - 1, out1 + stride - 1);
+    return result;
+}
+
+// When both the gain and the sample are NaN, IEEE 754 leaves open which of
+// the two NaNs the product carries, and so the sign that the wide path puts
+// back: the AVX kernel as compiled takes the gain's (the load is folded into
+// the multiplication's second operand), the portable kernel the sample's.
+// There the output is full scale of either sign; everywhere else the bits
+// are exact.
+bool eitherSignAllowed(const reference::Coefficients& c, float x) {
+    return std::isnan(c.inputGain) && std::isnan(x);
+}
+
+bool sameOrFullScaleOfEitherSign(const reference::Coefficients& c, float x, float actual,
+                                 float expected) {
+    if (eitherSignAllowed(c, x)) {
+        return (bitsOf(actual) & 0x7FFFFFFFu) == bitsOf(1.0f) &&
+               (bitsOf(expected) & 0x7FFFFFFFu) == bitsOf(1.0f);
+    }
+    return bitsOf(actual) == bitsOf(expected);
+}
+
+// Output layout of runKernel: [offset float, frames..., guard] per channel.
+::testing::AssertionResult matchesReference(const std::vector<float>& result,
+                                            const reference::Coefficients& c,
+                                            const std::vector<float>& input0,
+                                            const std::vector<float>& input1, int32_t frames,
+                                            bool inPlace) {
+    const size_t stride = static_cast<size_t>(frames) + 9;
+    const int32_t wideFrames = frames / 8 * 8;
+    for (size_t channel = 0; channel < 2; ++channel) {
+        const std::vector<float>& input = channel == 0 ? input0 : input1;
+        for (size_t i = 0; i < stride; ++i) {
+            const float actual = result[channel * stride + i];
+            const long frame = static_cast<long>(i) - 1;
+            float expected = floatOf(kGuardBits);
+            bool matches = false;
+            if (frame >= 0 && frame < wideFrames) {
+                const float x = input[static_cast<size_t>(frame)];
+                expected = reference::wideLane(c, x);
+                matches = sameOrFullScaleOfEitherSign(c, x, actual, expected);
+            } else {
+                if (inPlace && frame >= 0 && frame < frames) {
+                    expected = input[static_cast<size_t>(frame)];  // left as it was
+                }
+                matches = bitsOf(actual) == bitsOf(expected);
+            }
+            if (!matches) {
+                ::testing::AssertionResult failure = ::testing::AssertionFailure();
+                failure << "channel " << channel << ", frame " << frame << ": got " << hex(actual)
+                        << ", expected " << hex(expected);
+                if (frame >= 0 && frame < frames) {
+                    failure << ", input " << hex(input[static_cast<size_t>(frame)]);
+                }
+                return failure;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class WideKernels : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WideKernels, AvxAndPortableAgreeWithReferenceOnFrameCounts0To100) {
+    const bool inPlace = GetParam();
+    const bool haveAvx = processorHasAvxAndFma();
+    std::mt19937 random(42u);
+    for (const NamedCoefficients& named : coefficientCases()) {
+        const ShapingCoefficients kernelCoefficients = toKernel(named.coefficients);
+        for (int32_t frames = 0; frames <= 100; ++frames) {
+            SCOPED_TRACE(named.name + ", " + std::to_string(frames) + " frames");
+            const std::vector<float> input0 = arbitraryBits(random, static_cast<size_t>(frames));
+            const std::vector<float> input1 = arbitraryBits(random, static_cast<size_t>(frames));
+            const std::vector<float> portable = runKernel(
+                shapeWideBlocksPortable, kernelCoefficients, input0, input1, frames, inPlace);
+            ASSERT_TRUE(
+                matchesReference(portable, named.coefficients, input0, input1, frames, inPlace))
+                << "portable kernel";
+            if (haveAvx) {
+                const std::vector<float> avx = runKernel(shapeWideBlocksAvx, kernelCoefficients,
+                                                         input0, input1, frames, inPlace);
+                ASSERT_TRUE(
+                    matchesReference(avx, named.coefficients, input0, input1, frames, inPlace))
+                    << "AVX kernel";
+                if (!std::isnan(named.coefficients.inputGain)) {
+                    ASSERT_EQ(0,
+                              std::memcmp(avx.data(), portable.data(), avx.size() * sizeof(float)));
+                }
+            }
+        }
+    }
+    if (!haveAvx) {
+        GTEST_SKIP() << "no AVX and FMA here: only the portable kernel was checked";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, WideKernels, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "in_place" : "separate");
+                         });
+
+// Every sign and exponent, with the lowest, highest and some random
+// mantissas: zeros, subnormals, normals, infinities, quiet and signalling NaNs.
+std::vector<float> exponentSweep() {
+    std::mt19937 random(43u);
+    std::vector<float> samples;
+    for (uint32_t sign = 0; sign < 2; ++sign) {
+        for (uint32_t exponent = 0; exponent < 256; ++exponent) {
+            std::vector<uint32_t> mantissas;
+            for (uint32_t m = 0; m < 16; ++m) {
+                mantissas.push_back(m);
+                mantissas.push_back(0x7FFFFFu - m);
+                mantissas.push_back(0x400000u + m);
+            }
+            for (int n = 0; n < 40; ++n) {
+                mantissas.push_back(static_cast<uint32_t>(random()) & 0x7FFFFFu);
+            }
+            for (uint32_t m : mantissas) {
+                samples.push_back(floatOf((sign << 31) | (exponent << 23) | m));
+            }
+        }
+    }
+    // Whole blocks only.
+    while (samples.size() % 8 != 0) {
+        samples.push_back(0.0f);
+    }
+    return samples;
+}
+
+TEST(WideKernelInputs, EverySignAndExponentMatchesReferenceInBothKernels) {
+    const std::vector<float> samples = exponentSweep();
+    const int32_t frames = static_cast<int32_t>(samples.size());
+    std::vector<float> reversed(samples.rbegin(), samples.rend());
+    for (const NamedCoefficients& named : coefficientCases()) {
+        SCOPED_TRACE(named.name);
+        const ShapingCoefficients c = toKernel(named.coefficients);
+        const std::vector<float> portable =
+            runKernel(shapeWideBlocksPortable, c, samples, reversed, frames, false);
+        ASSERT_TRUE(
+            matchesReference(portable, named.coefficients, samples, reversed, frames, false))
+            << "portable kernel";
+        if (processorHasAvxAndFma()) {
+            const std::vector<float> avx =
+                runKernel(shapeWideBlocksAvx, c, samples, reversed, frames, false);
+            ASSERT_TRUE(matchesReference(avx, named.coefficients, samples, reversed, frames, false))
+                << "AVX kernel";
+        }
+    }
+}
+
+TEST(ScalarSample, MatchesReferenceForAnyBits) {
+    std::mt19937 random(44u);
+    std::vector<float> samples = exponentSweep();
+    const std::vector<float> more = arbitraryBits(random, 200000);
+    samples.insert(samples.end(), more.begin(), more.end());
+    for (const NamedCoefficients& named : coefficientCases()) {
+        SCOPED_TRACE(named.name);
+        const ShapingCoefficients c = toKernel(named.coefficients);
+        int32_t mismatches = 0;
+        for (const float x : samples) {
+            const float expected = reference::scalarSample(named.coefficients, x);
+            const float actual = shapeScalarSample(c, x);
+            if (bitsOf(actual) != bitsOf(expected) && ++mismatches <= 5) {
+                ADD_FAILURE() << "input " << hex(x) << ": got " << hex(actual) << ", expected "
+                              << hex(expected);
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+}  // namespace

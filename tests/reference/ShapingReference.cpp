@@ -1,0 +1,136 @@
+// Every operation below is one single-precision operation rounded to
+// nearest, unless it says double; the build never contracts a multiply and an
+// add on its own, so the fused ones are exactly the std::fmaf calls.
+#include "tests/reference/ShapingReference.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace reference {
+
+namespace {
+
+constexpr uint32_t kSignBit = 0x80000000u;
+
+}  // namespace
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+float floatOf(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+const std::array<FactoryProgram, 4>& factoryPrograms() {
+    // 0.1250125 is not exact in single precision: its nearest float is
+    // 0x3E000347.
+    static const std::array<FactoryProgram, 4> programs = {{
+        {"Subtle", {0.5f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f}},
+        {"Max", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.25f}},
+        {"Medium", {0.5f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f}},
+        {"Default", {floatOf(0x3E000347u), 0.75f, 0.25f, 0.75f, 1.0f, 0.5f}},
+    }};
+    return programs;
+}
+
+Coefficients coefficientsFor(const ParameterValues& values) {
+    Coefficients c{};
+    c.inputGain = values[0] * 2.0f;
+    const double shape1 = values[1];
+    const double shape2 = values[2];
+    const double shapeMix = values[3];
+    const double kneeProduct = shape1 * 0.4;
+    c.knee = static_cast<float>(0.5 - kneeProduct);
+    const double scaleProduct = shape2 * 0.5;
+    c.scale = static_cast<float>(scaleProduct + 1.0);
+    const double crossfadeProduct = shapeMix * 0.8;
+    c.crossfade = static_cast<float>(crossfadeProduct + 0.1);
+    c.wet = values[4];
+    c.outputGain = values[5] * 2.0f;
+    return c;
+}
+
+float wideLane(const Coefficients& c, float x) {
+    const float gained = x * c.inputGain;
+    const uint32_t sign = bitsOf(gained) & kSignBit;
+    const float m = floatOf(bitsOf(gained) & ~kSignBit);
+    const float kneeSum = m + c.knee;
+    const float y1 = m / kneeSum;
+    const float scaled = m * c.scale;
+    const float halfSum = m + 0.5f;
+    const float y2 = scaled / halfSum;
+    const float curveDifference = y1 - y2;
+    const float y = std::fmaf(curveDifference, c.crossfade, y2);
+    const float wetDifference = y - m;
+    const float z = std::fmaf(wetDifference, c.wet, m);
+    const float product = z * c.outputGain;
+    const float limited = std::isnan(product) ? 1.0f : std::fmin(product, 1.0f);
+    return floatOf(bitsOf(limited) | sign);
+}
+
+float scalarSample(const Coefficients& c, float x) {
+    float sign = 1.0f;
+    if (x < 0.0f) {
+        x = floatOf(bitsOf(x) ^ kSignBit);
+        sign = -1.0f;
+    }
+    float m = x * c.inputGain;
+    if (static_cast<double>(m) < 1e-9) {
+        m = 0.0f;
+    }
+    const float kneeSum = m + c.knee;
+    const float y1 = m / kneeSum;
+    const float scaled = c.scale * m;
+    const float halfSum = m + 0.5f;
+    const float y2 = scaled / halfSum;
+    const float curveDifference = y1 - y2;
+    const float weightedCurves = curveDifference * c.crossfade;
+    const float y = weightedCurves + y2;
+    const float wetDifference = y - m;
+    const float weightedWet = wetDifference * c.wet;
+    float z = weightedWet + m;
+    z = z * c.outputGain;
+    if (z > 1.0f) {
+        z = 1.0f;
+    }
+    return z * sign;
+}
+
+int32_t wideFrameCount(int32_t frameCount) {
+    if (frameCount <= 0) {
+        return 0;
+    }
+    return frameCount - frameCount % 8;
+}
+
+void process(const Coefficients& c, const float* input0, const float* input1, float* output0,
+             float* output1, int32_t frameCount) {
+    const int32_t wideEnd = wideFrameCount(frameCount);
+    for (int32_t first = 0; first < wideEnd; first += 8) {
+        float lanes0[8];
+        float lanes1[8];
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            lanes0[lane] = input0[first + lane];
+            lanes1[lane] = input1[first + lane];
+        }
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            output0[first + lane] = wideLane(c, lanes0[lane]);
+        }
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            output1[first + lane] = wideLane(c, lanes1[lane]);
+        }
+    }
+    for (int32_t frame = wideEnd; frame < frameCount; ++frame) {
+        const float x0 = input0[frame];
+        const float x1 = input1[frame];
+        output0[frame] = scalarSample(c, x0);
+        output1[frame] = scalarSample(c, x1);
+    }
+}
+
+}  // namespace reference
