@@ -29,7 +29,10 @@ void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* in
 
 // The same operations lane by lane on baseline x86-64: correctly rounded
 // fused multiply-add, NaN-to-1.0 minimum, sign restored by OR. Bit for bit
-// the result of shapeWideBlocksAvx.
+// the result of shapeWideBlocksAvx, with one exception that only a NaN input
+// gain can reach: when the gain and a sample are both NaN, which of the two
+// NaNs the product carries is the instruction's choice, so the sign of that
+// sample's full-scale output may differ.
 void shapeWideBlocksPortable(const ShapingCoefficients& coefficients, const float* input0,
                              const float* input1, float* output0, float* output1,
                              int32_t blockCount);
