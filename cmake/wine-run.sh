@@ -1,15 +1,21 @@
 #!/bin/sh
-# Runs a Windows program under Wine: wine-run.sh PROGRAM ARGS...
+# Runs Windows programs under Wine (Debian package wine64), headless and quiet.
 #
-# The Wine prefix lives beside the program's build (OSTREL_WINEPREFIX, or
-# wine-prefix in the current build tree found from the program's path) and is
-# created on first use, under a lock, since test discovery starts many
-# programs at once. No display is needed and Wine's own diagnostics are
-# silenced, so the output is the program's alone.
+#   wine-run.sh PROGRAM ARGS...       run one program (CMake's emulator)
+#   wine-run.sh --start BUILD_DIR     create the prefix, start a lasting server
+#   wine-run.sh --stop BUILD_DIR      stop that server and its processes
+#
+# The Wine prefix lives in the build tree (BUILD_DIR/wine-prefix; for a
+# program, the first folder upwards holding a CMakeCache.txt) and is created
+# on first use, under a lock, since test discovery starts many programs at
+# once. Wine's own diagnostics are silenced, so the output is the program's.
+#
+# Why --start: the first Wine process of a server starts Wine's background
+# services, and they inherit its output pipes, so whoever reads those pipes
+# (CTest) waits until the server shuts down, three seconds after its last
+# program. A lasting server whose services were started with no pipes
+# attached avoids that wait for every test.
 set -eu
-
-program=$1
-shift
 
 find_wine() {
     if command -v wine64 >/dev/null 2>&1; then
@@ -22,9 +28,8 @@ find_wine() {
     fi
 }
 
-build_tree() {
-    # The first directory upwards from the program that holds a CMakeCache.txt.
-    dir=$(cd "$(dirname "$program")" && pwd)
+build_tree_of() {
+    dir=$(cd "$(dirname "$1")" && pwd)
     while [ "$dir" != / ]; do
         if [ -f "$dir/CMakeCache.txt" ]; then
             echo "$dir"
@@ -36,20 +41,25 @@ build_tree() {
 }
 
 wine=$(find_wine)
-wineserver=$(dirname "$wine")/wineserver
-if command -v wineserver >/dev/null 2>&1; then wineserver=$(command -v wineserver); fi
-export WINEPREFIX="${OSTREL_WINEPREFIX:-$(build_tree)/wine-prefix}"
+if command -v wineserver >/dev/null 2>&1; then
+    wineserver=$(command -v wineserver)
+else
+    wineserver=$(dirname "$wine")/wineserver
+fi
 export WINEDEBUG=-all
 # No Mono or Gecko downloads, no dialogs asking for them.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
-if [ ! -f "$WINEPREFIX/.ostrel-ready" ]; then
+ensure_prefix() {
+    if [ -f "$WINEPREFIX/.ostrel-ready" ]; then
+        return
+    fi
     mkdir -p "$WINEPREFIX"
     (
         flock 9
         if [ ! -f "$WINEPREFIX/.ostrel-ready" ]; then
-            "$wine" wineboot -i >/dev/null 2>&1 || true
+            "$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
             # The registry reaches the disk when the prefix's server ends.
             "$wineserver" -w || true
             if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -59,6 +69,25 @@ if [ ! -f "$WINEPREFIX/.ostrel-ready" ]; then
             touch "$WINEPREFIX/.ostrel-ready"
         fi
     ) 9>"$WINEPREFIX.lock"
-fi
+}
 
-exec "$wine" "$program" "$@"
+case "${1:-}" in
+    --start)
+        export WINEPREFIX="$(cd "$2" && pwd)/wine-prefix"
+        ensure_prefix
+        "$wineserver" -p </dev/null >/dev/null 2>&1
+        # Starts the services now, detached from any pipe.
+        "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+        ;;
+    --stop)
+        export WINEPREFIX="$(cd "$2" && pwd)/wine-prefix"
+        "$wineserver" -k >/dev/null 2>&1 || true
+        ;;
+    *)
+        program=$1
+        shift
+        export WINEPREFIX="${OSTREL_WINEPREFIX:-$(build_tree_of "$program")/wine-prefix}"
+        ensure_prefix
+        exec "$wine" "$program" "$@"
+        ;;
+esac
