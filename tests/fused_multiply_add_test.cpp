@@ -89,6 +89,28 @@ INSTANTIATE_TEST_SUITE_P(Table, FusedMultiplyAddCase, testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
+// Whether the platform's own fmaf rounds once on the same cases: glibc's does;
+// MinGW-w64's does not, which is why the portable kernel has its own. Should
+// a later MinGW-w64 get it right, this says so.
+TEST(PlatformFma, RoundsOnceExceptOnMinGw) {
+    int wrong = 0;
+    for (const FmaCase& row : kCases) {
+        // volatile keeps the compiler from computing the call itself.
+        volatile float a = row.a;
+        volatile float b = row.b;
+        volatile float c = row.c;
+        if (bitsOf(std::fma(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c))) !=
+            bitsOf(row.expected)) {
+            ++wrong;
+        }
+    }
+#if defined(__MINGW32__)
+    EXPECT_GT(wrong, 0) << "MinGW-w64's fmaf now rounds once";
+#else
+    EXPECT_EQ(wrong, 0);
+#endif
+}
+
 TEST(FusedMultiplyAdd, NotANumberWhereTheSumHasNone) {
     const float infinity = std::numeric_limits<float>::infinity();
     EXPECT_TRUE(std::isnan(fusedMultiplyAdd(infinity, 0.0f, 1.0f)));
