@@ -75,7 +75,8 @@ case "${1:-}" in
     --start)
         export WINEPREFIX="$(cd "$2" && pwd)/wine-prefix"
         ensure_prefix
-        "$wineserver" -p </dev/null >/dev/null 2>&1
+        # Fails harmlessly when a server for the prefix is running already.
+        "$wineserver" -p </dev/null >/dev/null 2>&1 || true
         # Starts the services now, detached from any pipe.
         "$wine" wineboot </dev/null >/dev/null 2>&1 || true
         ;;
