@@ -83,6 +83,7 @@ case "${1:-}" in
     --stop)
         export WINEPREFIX="$(cd "$2" && pwd)/wine-prefix"
         "$wineserver" -k >/dev/null 2>&1 || true
+        "$wineserver" -w >/dev/null 2>&1 || true
         ;;
     *)
         program=$1
