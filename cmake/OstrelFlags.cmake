@@ -34,11 +34,23 @@ function(ostrel_add_module name)
     # The C++ runtime goes inside the module and stays private to it, so a
     # host with another runtime, or another plug-in with this one, never
     # clashes with it.
-    target_link_options(${name} PRIVATE
-        -static-libstdc++ -static-libgcc
-        -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ostrel.map
-        -Wl,--exclude-libs,ALL
-        -Wl,--no-undefined
-        -Wl,-z,now)
-    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ostrel.map)
+    if(WIN32)
+        # ostrel.def names the two exports; -static also takes winpthread
+        # in, so the DLL imports from system DLLs only.
+        target_sources(${name} PRIVATE
+            ${PROJECT_SOURCE_DIR}/frame/LoadNotification.cpp
+            ${PROJECT_SOURCE_DIR}/cmake/ostrel.def)
+        target_link_options(${name} PRIVATE
+            -static -static-libstdc++ -static-libgcc
+            -Wl,--exclude-all-symbols
+            -Wl,--no-undefined)
+    else()
+        target_link_options(${name} PRIVATE
+            -static-libstdc++ -static-libgcc
+            -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ostrel.map
+            -Wl,--exclude-libs,ALL
+            -Wl,--no-undefined
+            -Wl,-z,now)
+        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ostrel.map)
+    endif()
 endfunction()

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effect/FusedMultiplyAdd.h"
 #include "effect/ShapingProcessor.h"
 
 namespace {
@@ -28,8 +29,8 @@ float shapeLane(const ShapingCoefficients& c, float x) {
     const float m = floatOf(gained & ~kSignMask);
     const float y1 = m / (m + c.curve1Knee);
     const float y2 = (m * c.curve2Scale) / (m + 0.5f);
-    const float y = std::fma(y1 - y2, c.curveCrossfade, y2);
-    const float z = std::fma(y - m, c.wet, m);
+    const float y = fusedMultiplyAdd(y1 - y2, c.curveCrossfade, y2);
+    const float z = fusedMultiplyAdd(y - m, c.wet, m);
     const float product = z * c.outputGainFactor;
     // As minps: the first operand if it is less, else the second; NaN gives 1.0.
     const float limited = product < 1.0f ? product : 1.0f;

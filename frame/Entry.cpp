@@ -34,6 +34,8 @@ extern "C" OSTREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
     return effect != nullptr ? effect->getAeffect() : nullptr;
 }
 
+// On Windows, cmake/ostrel.def exports the same function a second time as
+// main. Elsewhere:
 #if !defined(_WIN32)
 // The older export name: the same function under a second symbol. A C++
 // function may not be called main, so the alias gets its name from the

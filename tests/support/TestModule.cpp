@@ -8,17 +8,50 @@
 
 #include "host/RecordingHost.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace testing_support {
+
+namespace {
+
+// The Windows build names the modules relative to the test program's folder,
+// which holds under Wine and on Windows alike; elsewhere the paths are
+// absolute.
+std::string builtModulePath(const char* path) {
+#if defined(_WIN32)
+    char program[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string folder(program, length);
+    folder.erase(folder.find_last_of("\\/") + 1);
+    return folder + path;
+#else
+    return path;
+#endif
+}
+
+const std::string& shippedPath() {
+    static const std::string path = builtModulePath(OSTREL_MODULE_PATH);
+    return path;
+}
+
+const std::string& portablePath() {
+    static const std::string path = builtModulePath(OSTREL_PORTABLE_MODULE_PATH);
+    return path;
+}
+
+}  // namespace
 
 const std::vector<ModuleUnderTest>& modulesUnderTest() {
     static const std::vector<ModuleUnderTest> modules = {
-        {"shipped", OSTREL_MODULE_PATH},
-        {"portable", OSTREL_PORTABLE_MODULE_PATH},
+        {"shipped", shippedPath().c_str()},
+        {"portable", portablePath().c_str()},
     };
     return modules;
 }
 
-const char* shippedModulePath() { return OSTREL_MODULE_PATH; }
+const char* shippedModulePath() { return shippedPath().c_str(); }
 
 host::ModuleLibrary& loadedModule(const std::string& path) {
     static std::map<std::string, std::unique_ptr<host::ModuleLibrary>> loaded;
@@ -35,7 +68,7 @@ host::ModuleLibrary& loadedModule(const std::string& path) {
     return *found->second;
 }
 
-host::EffectInstance newEffect() { return newEffect(OSTREL_MODULE_PATH); }
+host::EffectInstance newEffect() { return newEffect(shippedPath()); }
 
 host::EffectInstance newEffect(const std::string& path) {
     AEffect* effect = loadedModule(path).entry()(host::RecordingHost::callback);

@@ -1,0 +1,58 @@
+# cmake -DOBJDUMP=... -DMODULE=path/ostrel.dll -P CheckWindowsModule.cmake
+#
+# Fails unless the DLL exports exactly VSTPluginMain and main, both at one
+# address, and imports from system DLLs only (KERNEL32 and the C runtime): no
+# MinGW runtime DLL may be needed to load it.
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(COMMAND ${OBJDUMP} -p ${MODULE}
+    OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p ${MODULE} failed: ${status}")
+endif()
+string(REPLACE "\n" ";" lines "${dump}")
+
+set(section "")
+set(exports "")
+set(addresses "")
+set(imports "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^Export Address Table")
+        set(section addresses)
+    elseif(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+        set(section names)
+    elseif(line MATCHES "^[^ \t]")
+        set(section "")
+    elseif(section STREQUAL "addresses" AND line MATCHES "^[ \t]+\\[ *[0-9]+\\] \\+base\\[ *[0-9]+\\] +([0-9a-fA-F]+) ")
+        list(APPEND addresses ${CMAKE_MATCH_1})
+    elseif(section STREQUAL "names" AND line MATCHES "^[ \t]+\\[ *[0-9]+\\] ([^ \t]+)$")
+        list(APPEND exports ${CMAKE_MATCH_1})
+    endif()
+    if(line MATCHES "^[ \t]+DLL Name: (.+)$")
+        list(APPEND imports ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+
+message(STATUS "exports: ${exports}")
+message(STATUS "export addresses: ${addresses}")
+message(STATUS "imports: ${imports}")
+
+list(SORT exports)
+if(NOT exports STREQUAL "VSTPluginMain;main")
+    message(FATAL_ERROR "exports are '${exports}', not exactly VSTPluginMain and main")
+endif()
+list(LENGTH addresses address_count)
+list(REMOVE_DUPLICATES addresses)
+list(LENGTH addresses distinct_addresses)
+if(NOT address_count EQUAL 2 OR NOT distinct_addresses EQUAL 1)
+    message(FATAL_ERROR "the two exports do not share one address: ${addresses}")
+endif()
+if(NOT imports)
+    message(FATAL_ERROR "no import table found")
+endif()
+foreach(import IN LISTS imports)
+    string(TOLOWER "${import}" name)
+    if(NOT name MATCHES "^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\\.dll$")
+        message(FATAL_ERROR "imports ${import}, which is not a system DLL")
+    endif()
+endforeach()

@@ -1,0 +1,20 @@
+# Release packages, made by CPack from a release build (scripts/package.sh
+# makes both): the module, the README and the licence in one folder,
+#   ostrel-<version>-linux-x86_64.tar.gz  from a Linux build,
+#   ostrel-<version>-windows-x64.zip      from the MinGW-w64 build.
+install(TARGETS ostrel LIBRARY DESTINATION . RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+
+set(CPACK_PACKAGE_NAME ostrel)
+set(CPACK_PACKAGE_VENDOR "Tarnwick")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME "ostrel-${PROJECT_VERSION}-windows-x64")
+else()
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_PACKAGE_FILE_NAME "ostrel-${PROJECT_VERSION}-linux-x86_64")
+endif()
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

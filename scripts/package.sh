@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the module for release on both platforms and packs each with the
+# README and the licence:
+#   build/packages/ostrel-<version>-linux-x86_64.tar.gz  (ostrel.so)
+#   build/packages/ostrel-<version>-windows-x64.zip      (ostrel.dll)
+# The version is the CMake project's.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/lib.sh
+ensure_packages "${BASE_PACKAGES[@]}" g++-mingw-w64-x86-64-posix
+
+out="$root/build/packages"
+mkdir -p "$out"
+for preset in release windows-release; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$(jobs)"
+    (cd "build/$preset" && cpack -B "$out" >/dev/null)
+done
+rm -rf "$out/_CPack_Packages"
+
+echo
+echo "Packages in $out:"
+ls -1 "$out"/ostrel-*.tar.gz "$out"/ostrel-*.zip

@@ -1,0 +1,23 @@
+# Tests of the Windows build and of what must hold alike on Linux and Windows.
+
+# The same identity, texts and output bits on every platform.
+ostrel_blackbox_test(ostrel_identity_tests identity_test.cpp identity_reference.cpp)
+
+# The portable kernel's fused multiply-add, which stands in for the platform's
+# fmaf (MinGW-w64's rounds twice). Built for every platform, so it is not a
+# white-box test that the Windows build leaves out.
+add_executable(ostrel_fma_tests fused_multiply_add_test.cpp)
+target_link_libraries(ostrel_fma_tests PRIVATE GTest::gtest_main)
+target_include_directories(ostrel_fma_tests PRIVATE ${PROJECT_SOURCE_DIR})
+ostrel_warnings(ostrel_fma_tests)
+gtest_discover_tests(ostrel_fma_tests DISCOVERY_TIMEOUT 60)
+
+# What the DLLs export and import, as objdump -p shows it.
+if(WIN32)
+    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump REQUIRED)
+    foreach(module ostrel ostrel_portable)
+        add_test(NAME WindowsModule.ExportsAndImports.${module}
+            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
+                -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsModule.cmake)
+    endforeach()
+endif()
