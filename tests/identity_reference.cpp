@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/reference/ShapingReference.h"
+
 namespace identity_reference {
 
 namespace {
@@ -103,43 +105,14 @@ std::string parameterDisplay(int index, float value) {
     }
 }
 
-float fusedMultiplyAdd(float a, float b, float c) {
-    // The product of two floats is exact in double.
-    const double product = static_cast<double>(a) * static_cast<double>(b);
-    const double addend = static_cast<double>(c);
-    const double sum = product + addend;
-    const float rounded = static_cast<float>(sum);
-    if (!std::isfinite(sum) || static_cast<double>(rounded) == sum) {
-        // A sum that is a float already is the answer: the lost error is far
-        // below half a float unit.
-        return rounded;
-    }
-    // The exact error of the sum (fast two-sum, larger operand first).
-    const bool productLarger = std::fabs(product) >= std::fabs(addend);
-    const double larger = productLarger ? product : addend;
-    const double smaller = productLarger ? addend : product;
-    const double error = smaller - (sum - larger);
-    // Rounding the double once more goes wrong only from the halfway point
-    // between the two floats around it; there the error decides.
-    const float other =
-        std::nextafter(rounded, static_cast<float>(sum > rounded ? INFINITY : -INFINITY));
-    const double halfway = (static_cast<double>(rounded) + static_cast<double>(other)) / 2.0;
-    if (sum != halfway || error == 0.0) {
-        return rounded;
-    }
-    const float upper = rounded > other ? rounded : other;
-    const float lower = rounded > other ? other : rounded;
-    return error > 0.0 ? upper : lower;
-}
-
 float shapeWide(const Coefficients& c, float x) {
     const uint32_t gained = bitsOf(x * c.inputGainFactor);
     const uint32_t sign = gained & 0x80000000u;
     const float m = floatOf(gained & 0x7fffffffu);
     const float y1 = m / (m + c.curve1Knee);
     const float y2 = (m * c.curve2Scale) / (m + 0.5f);
-    const float y = fusedMultiplyAdd(y1 - y2, c.curveCrossfade, y2);
-    const float z = fusedMultiplyAdd(y - m, c.wet, m);
+    const float y = reference::fusedMultiplyAdd(y1 - y2, c.curveCrossfade, y2);
+    const float z = reference::fusedMultiplyAdd(y - m, c.wet, m);
     const float scaled = z * c.outputGainFactor;
     // The vector minimum answers its second operand unless the first is
     // less: a NaN becomes 1.0.

@@ -32,11 +32,6 @@ std::string dB2string(float value);
 // The display text of parameter index at the given stored value.
 std::string parameterDisplay(int index, float value);
 
-// a * b + c rounded once, for results within the float range. Found by a
-// different route from the module's: the double sum is corrected only where
-// it lands exactly halfway between two floats, by the sign of its error.
-float fusedMultiplyAdd(float a, float b, float c);
-
 // One sample through the wide path (blocks of eight) and the scalar path.
 float shapeWide(const Coefficients& c, float x);
 float shapeScalar(const Coefficients& c, float x);

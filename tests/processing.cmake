@@ -17,6 +17,10 @@ ostrel_blackbox_test(ostrel_processing_tests
     processing_examples_test.cpp)
 target_link_libraries(ostrel_processing_tests PRIVATE ostrel_processing_harness)
 
+if(OSTREL_BLACKBOX_ONLY)
+    return()
+endif()
+
 ostrel_whitebox_test(ostrel_processing_kernel_tests processing_kernels_test.cpp)
 target_link_libraries(ostrel_processing_kernel_tests PRIVATE ostrel_processing_reference)
 

@@ -1,6 +1,6 @@
 // Every operation below is one single-precision operation rounded to
 // nearest, unless it says double; the build never contracts a multiply and an
-// add on its own, so the fused ones are exactly the std::fmaf calls.
+// add on its own, so the fused ones are exactly the fusedMultiplyAdd calls.
 #include "tests/reference/ShapingReference.h"
 
 #include <cmath>
@@ -13,6 +13,35 @@ namespace {
 constexpr uint32_t kSignBit = 0x80000000u;
 
 }  // namespace
+
+float fusedMultiplyAdd(float a, float b, float c) {
+    // The product of two floats is exact in double.
+    const double product = static_cast<double>(a) * static_cast<double>(b);
+    const double addend = static_cast<double>(c);
+    const double sum = product + addend;
+    const float rounded = static_cast<float>(sum);
+    if (!std::isfinite(sum) || static_cast<double>(rounded) == sum) {
+        // A sum that is a float already is the answer: the lost error is far
+        // below half a float unit.
+        return rounded;
+    }
+    // The exact error of the sum (fast two-sum, larger operand first).
+    const bool productLarger = std::fabs(product) >= std::fabs(addend);
+    const double larger = productLarger ? product : addend;
+    const double smaller = productLarger ? addend : product;
+    const double error = smaller - (sum - larger);
+    // Rounding the double once more goes wrong only from the halfway point
+    // between the two floats around it; there the error decides.
+    const float other =
+        std::nextafter(rounded, static_cast<float>(sum > rounded ? INFINITY : -INFINITY));
+    const double halfway = (static_cast<double>(rounded) + static_cast<double>(other)) / 2.0;
+    if (sum != halfway || error == 0.0) {
+        return rounded;
+    }
+    const float upper = rounded > other ? rounded : other;
+    const float lower = rounded > other ? other : rounded;
+    return error > 0.0 ? upper : lower;
+}
 
 uint32_t bitsOf(float value) {
     uint32_t bits;
@@ -65,9 +94,9 @@ float wideLane(const Coefficients& c, float x) {
     const float halfSum = m + 0.5f;
     const float y2 = scaled / halfSum;
     const float curveDifference = y1 - y2;
-    const float y = std::fmaf(curveDifference, c.crossfade, y2);
+    const float y = fusedMultiplyAdd(curveDifference, c.crossfade, y2);
     const float wetDifference = y - m;
-    const float z = std::fmaf(wetDifference, c.wet, m);
+    const float z = fusedMultiplyAdd(wetDifference, c.wet, m);
     const float product = z * c.outputGain;
     const float limited = std::isnan(product) ? 1.0f : std::fmin(product, 1.0f);
     return floatOf(bitsOf(limited) | sign);
