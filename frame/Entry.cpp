@@ -34,10 +34,11 @@ extern "C" OSTREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
     return effect != nullptr ? effect->getAeffect() : nullptr;
 }
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(OSTREL_ENTRY_IN_PROGRAM)
 // The older export name: the same function under a second symbol. A C++
 // function may not be called main, so the alias gets its name from the
-// assembler.
+// assembler. Test programs that link the entry in have a main of their own
+// and define OSTREL_ENTRY_IN_PROGRAM.
 extern "C" OSTREL_EXPORT AEffect* vstPluginMainAlias(audioMasterCallback audioMaster) __asm__(
     "main") __attribute__((alias("VSTPluginMain")));
 #endif

@@ -1,0 +1,14 @@
+# Hardening: what the module does with bad input, lifetime and leaks.
+
+# Every kind of bad input a host can send, through the descriptor.
+ostrel_blackbox_test(ostrel_hardening_tests hardening_bad_input_test.cpp)
+
+# Many instances, and creation and closing under the leak checkers.
+ostrel_blackbox_test(ostrel_lifetime_tests lifetime_instances_test.cpp)
+
+# Creation when memory runs out: the module's code and its entry, linked in
+# with allocation functions that fail on demand.
+ostrel_whitebox_test(ostrel_lifetime_oom_tests lifetime_oom_test.cpp
+    ${PROJECT_SOURCE_DIR}/frame/Entry.cpp
+    ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
+target_compile_definitions(ostrel_lifetime_oom_tests PRIVATE OSTREL_ENTRY_IN_PROGRAM)
