@@ -3,6 +3,9 @@
 # Every kind of bad input a host can send, through the descriptor.
 ostrel_blackbox_test(ostrel_hardening_tests hardening_bad_input_test.cpp)
 
+# Faults found by the fuzzer and the sanitizers, each with its input.
+ostrel_blackbox_test(ostrel_hardening_regression_tests hardening_regression_test.cpp)
+
 # Many instances, and creation and closing under the leak checkers.
 ostrel_blackbox_test(ostrel_lifetime_tests lifetime_instances_test.cpp)
 
