@@ -24,6 +24,12 @@ if(OSTREL_SANITIZE)
     add_compile_definitions(OSTREL_SANITIZED=1)
 endif()
 
+# Fuzzers need every piece of code they reach compiled for coverage;
+# libFuzzer's runtime and main come in only where a fuzzer is linked.
+if(OSTREL_BUILD_FUZZERS)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Link options of a module that carry its runtime inside it; none in a
 # sanitized build (see above).
 function(ostrel_module_runtime_options out)
