@@ -37,6 +37,9 @@ function(ostrel_add_module name)
     # host with another runtime, or another plug-in with this one, never
     # clashes with it. A sanitized test build leaves the runtime out.
     ostrel_module_runtime_options(runtime_options)
+    if(runtime_options)
+        target_compile_definitions(${name} PRIVATE OSTREL_PRIVATE_CXX_RUNTIME)
+    endif()
     target_link_options(${name} PRIVATE
         ${runtime_options}
         -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ostrel.map

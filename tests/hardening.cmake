@@ -5,6 +5,8 @@ ostrel_blackbox_test(ostrel_hardening_tests hardening_bad_input_test.cpp)
 
 # Faults found by the fuzzer and the sanitizers, each with its input.
 ostrel_blackbox_test(ostrel_hardening_regression_tests hardening_regression_test.cpp)
+# Its own program: no module may stay loaded between its loads.
+ostrel_blackbox_test(ostrel_hardening_unload_tests hardening_unload_test.cpp)
 
 # Many instances, and creation and closing under the leak checkers.
 ostrel_blackbox_test(ostrel_lifetime_tests lifetime_instances_test.cpp)
@@ -15,3 +17,4 @@ ostrel_whitebox_test(ostrel_lifetime_oom_tests lifetime_oom_test.cpp
     ${PROJECT_SOURCE_DIR}/frame/Entry.cpp
     ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
 target_compile_definitions(ostrel_lifetime_oom_tests PRIVATE OSTREL_ENTRY_IN_PROGRAM)
+
