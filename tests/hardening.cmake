@@ -18,3 +18,24 @@ ostrel_whitebox_test(ostrel_lifetime_oom_tests lifetime_oom_test.cpp
     ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
 target_compile_definitions(ostrel_lifetime_oom_tests PRIVATE OSTREL_ENTRY_IN_PROGRAM)
 
+# Instances driven and closed, for Valgrind's memcheck.
+ostrel_blackbox_test(ostrel_lifetime_memcheck_tests lifetime_memcheck_test.cpp)
+
+# The valgrind preset (stage 60) runs these programs under memcheck, built
+# without sanitizers: any invalid access, read of unwritten memory or
+# definite or indirect leak fails.
+option(OSTREL_VALGRIND_TESTS "Run the memcheck test programs under Valgrind" OFF)
+if(OSTREL_VALGRIND_TESTS)
+    find_program(OSTREL_VALGRIND valgrind REQUIRED)
+    # Not the out-of-memory program: Valgrind puts its own allocation
+    # functions in place of the ones that program brings.
+    foreach(program IN ITEMS ostrel_lifetime_memcheck_tests ostrel_lifetime_tests
+                             ostrel_hardening_tests ostrel_hardening_unload_tests)
+        add_test(NAME valgrind.${program}
+            COMMAND ${OSTREL_VALGRIND} --error-exitcode=1 --leak-check=full
+                    --errors-for-leak-kinds=definite,indirect
+                    --show-leak-kinds=definite,indirect --track-origins=yes
+                    $<TARGET_FILE:${program}>)
+        set_tests_properties(valgrind.${program} PROPERTIES LABELS valgrind)
+    endforeach()
+endif()
