@@ -322,6 +322,85 @@ TEST_P(BadInput, NanAndInfiniteParameterValues) {
     }
 }
 
+TEST_P(BadInput, NullPointers) {
+    // Text opcodes given no buffer or no text write nothing and answer 0.
+    for (int32_t opcode : {effSetProgramName, effGetProgramName, effGetParamLabel,
+                           effGetParamDisplay, effGetParamName, effGetProgramNameIndexed,
+                           effGetEffectName, effGetVendorString, effGetProductString}) {
+        SCOPED_TRACE("opcode " + std::to_string(opcode));
+        EXPECT_EQ(effect_.dispatch(opcode, 0, 0, nullptr), 0);
+    }
+    EXPECT_EQ(effect_.programName(), "Subtle");
+    // Both arrangement pointers are written only when both addresses are given.
+    void* input = &input;
+    void* output = &output;
+    EXPECT_EQ(effect_.dispatch(effGetSpeakerArrangement, 0, 0, &output), 0);
+    EXPECT_EQ(output, &output);
+    EXPECT_EQ(
+        effect_.dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&input), nullptr),
+        0);
+    EXPECT_EQ(input, &input);
+    // Opcodes whose defaults never look at ptr answer as always.
+    const struct {
+        int32_t opcode;
+        intptr_t answer;
+    } defaults[] = {
+        {effGetChunk, 0},
+        {effSetChunk, 0},
+        {effProcessEvents, 0},
+        {effString2Parameter, 0},
+        {effGetInputProperties, 0},
+        {effGetOutputProperties, 0},
+        {effProcessVarIo, 0},
+        {effSetSpeakerArrangement, 0},
+        {effCanDo, 0},
+        {effGetParameterProperties, 0},
+        {effGetMidiProgramName, 0},
+        {effGetCurrentMidiProgram, -1},
+        {effGetMidiProgramCategory, 0},
+        {effGetMidiKeyName, 0},
+        {effShellGetNextPlugin, 0},
+        {effBeginLoadBank, 0},
+        {effBeginLoadProgram, 0},
+        {effEditGetRect, 0},
+        {effEditOpen, 0},
+        {effVendorSpecific, 0},
+    };
+    for (const auto& d : defaults) {
+        SCOPED_TRACE("opcode " + std::to_string(d.opcode));
+        EXPECT_EQ(effect_.dispatch(d.opcode, 0, 0, nullptr), d.answer);
+    }
+    // No audio buffers: the block is not processed and nothing is written.
+    std::vector<float> channel(16, 0.5f);
+    std::vector<float> output0(16, 7.0f), output1(16, 7.0f);
+    float* inputs[2] = {channel.data(), channel.data()};
+    float* outputs[2] = {output0.data(), output1.data()};
+    effect_.processReplacing(nullptr, outputs, 16);
+    effect_.processReplacing(inputs, nullptr, 16);
+    effect_.processReplacing(nullptr, nullptr, 0);
+    for (int missing = 0; missing < 4; ++missing) {
+        SCOPED_TRACE("channel pointer " + std::to_string(missing) + " null");
+        float* in[2] = {channel.data(), channel.data()};
+        float* out[2] = {output0.data(), output1.data()};
+        (missing < 2 ? in : out)[missing % 2] = nullptr;
+        effect_.processReplacing(in, out, 16);
+    }
+    EXPECT_EQ(output0, std::vector<float>(16, 7.0f));
+    EXPECT_EQ(output1, std::vector<float>(16, 7.0f));
+    EXPECT_EQ(channel, std::vector<float>(16, 0.5f));
+    // The effect still processes a proper block afterwards.
+    effect_.processReplacing(inputs, outputs, 16);
+    EXPECT_EQ(output0[0], 0.5f);
+}
+
+TEST_P(BadInput, HostCallbackMissingOrAnsweringZero) {
+    host::EntryFunction entry = testing_support::loadedModule(GetParam().path).entry();
+    EXPECT_EQ(entry(nullptr), nullptr);
+    EXPECT_EQ(
+        entry([](AEffect*, int32_t, int32_t, intptr_t, void*, float) -> intptr_t { return 0; }),
+        nullptr);
+}
+
 TEST_P(BadInput, TextsLongerThanTheirLimits) {
     for (size_t length : {24u, 30u, 300u}) {
         SCOPED_TRACE(length);
