@@ -5,6 +5,8 @@
 # does so explicitly.
 add_compile_options(-ffp-contract=off)
 
+include(OstrelSanitizers)
+
 function(ostrel_warnings target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wconversion -Wsign-conversion -Wcast-align)
@@ -33,7 +35,7 @@ function(ostrel_add_module name)
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
     # The C++ runtime goes inside the module and stays private to it, so a
     # host with another runtime, or another plug-in with this one, never
-    # clashes with it.
+    # clashes with it. A sanitized test build leaves the runtime out.
     if(WIN32)
         # ostrel.def names the two exports; -static also takes winpthread
         # in, so the DLL imports from system DLLs only.
@@ -45,11 +47,14 @@ function(ostrel_add_module name)
             -Wl,--exclude-all-symbols
             -Wl,--no-undefined)
     else()
+        ostrel_module_runtime_options(runtime_options)
+        if(runtime_options)
+            target_compile_definitions(${name} PRIVATE OSTREL_PRIVATE_CXX_RUNTIME)
+        endif()
         target_link_options(${name} PRIVATE
-            -static-libstdc++ -static-libgcc
+            ${runtime_options}
             -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ostrel.map
             -Wl,--exclude-libs,ALL
-            -Wl,--no-undefined
             -Wl,-z,now)
         set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ostrel.map)
     endif()

@@ -72,11 +72,17 @@ ShapingCoefficients Ostrel::loadCoefficients() const {
 }
 
 void Ostrel::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    // A host that hands over no buffer (a broken one, or one with a channel
+    // left unconnected) gets nothing processed rather than a crash.
+    if (inputs == nullptr || outputs == nullptr) {
+        return;
+    }
     const float* input0 = inputs[0];
     const float* input1 = inputs[1];
     float* output0 = outputs[0];
     float* output1 = outputs[1];
-    if (sampleFrames <= 0) {
+    if (sampleFrames <= 0 || input0 == nullptr || input1 == nullptr || output0 == nullptr ||
+        output1 == nullptr) {
         return;
     }
     // Whole blocks of eight share one snapshot of the coefficients.

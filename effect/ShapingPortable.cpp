@@ -24,7 +24,8 @@ float floatOf(uint32_t bits) {
 
 // One lane of the wide path, operation for operation.
 float shapeLane(const ShapingCoefficients& c, float x) {
-    const uint32_t gained = bitsOf(x * c.inputGainFactor);
+    // x * G; a NaN sample is its own product, as in the wide kernel.
+    const uint32_t gained = bitsOf(std::isnan(x) ? x : x * c.inputGainFactor);
     const uint32_t sign = gained & kSignMask;
     const float m = floatOf(gained & ~kSignMask);
     const float y1 = m / (m + c.curve1Knee);

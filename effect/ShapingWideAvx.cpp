@@ -1,6 +1,7 @@
 // The wide path: eight frames of each channel per step in 256-bit vectors.
 //
-// Per lane, with x the input: p = x * G; sign = p & 0x80000000;
+// Per lane, with x the input: p = x * G (x itself when x is NaN, as a
+// product with the sample as first operand gives); sign = p & 0x80000000;
 // m = p & ~0x80000000; y1 = m / (m + k); y2 = (m * s) / (m + 0.5);
 // y = fma(y1 - y2, c, y2); z = fma(y - m, w, m); o = min(z * H, 1.0), where a
 // NaN yields 1.0; out = o | sign. Every operation rounds to nearest in single
@@ -31,7 +32,11 @@ struct WideCoefficients {
 };
 
 inline __m256 shapeEight(const WideCoefficients& c, __m256 x) {
-    const __m256 gained = _mm256_mul_ps(x, c.inputGain);
+    // x * G. When both are NaN the product is the sample's NaN, as for a
+    // multiply whose first operand is x; the compiler is free to swap the
+    // operands of a multiply, so a NaN sample is taken as it is.
+    const __m256 product = _mm256_mul_ps(x, c.inputGain);
+    const __m256 gained = _mm256_blendv_ps(product, x, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
     const __m256 sign = _mm256_and_ps(gained, c.signMask);
     const __m256 m = _mm256_andnot_ps(c.signMask, gained);
     const __m256 y1 = _mm256_div_ps(m, _mm256_add_ps(m, c.knee));

@@ -11,6 +11,21 @@
 #define OSTREL_EXPORT __attribute__((visibility("default")))
 #endif
 
+#if defined(OSTREL_PRIVATE_CXX_RUNTIME)
+// The C++ runtime linked into the module sets aside a pool for exceptions
+// thrown when memory runs out, as the module is loaded; nothing but a
+// process exit would give it back, so every load and unload by a host lost
+// it (71 KiB). The runtime's own release function gives it back as the
+// module is unloaded, when nothing of the module runs any more.
+namespace __gnu_cxx {
+void __freeres();
+}
+
+namespace {
+__attribute__((destructor)) void releaseRuntimeExceptionPool() { __gnu_cxx::__freeres(); }
+}  // namespace
+#endif
+
 AudioEffect* createEffect(audioMasterCallback audioMaster) {
     // The bank is allocated inside the constructor; if that fails, the new
     // expression releases the object's memory again and nothing is left.
@@ -36,10 +51,11 @@ extern "C" OSTREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 
 // On Windows, cmake/ostrel.def exports the same function a second time as
 // main. Elsewhere:
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(OSTREL_ENTRY_IN_PROGRAM)
 // The older export name: the same function under a second symbol. A C++
 // function may not be called main, so the alias gets its name from the
-// assembler.
+// assembler. Test programs that link the entry in have a main of their own
+// and define OSTREL_ENTRY_IN_PROGRAM.
 extern "C" OSTREL_EXPORT AEffect* vstPluginMainAlias(audioMasterCallback audioMaster) __asm__(
     "main") __attribute__((alias("VSTPluginMain")));
 #endif

@@ -1,0 +1,41 @@
+# Sanitized builds for testing (the asan and fuzz presets).
+#
+# OSTREL_SANITIZE holds the -fsanitize= list, e.g. "address,undefined"; empty
+# for a normal build. Every target of the project, the module included, is
+# then compiled and linked with it, and any report is fatal
+# (-fno-sanitize-recover=all).
+#
+# A sanitized module is a test build, never one to ship: the sanitizer
+# runtime must be the first library in the process, loaded by the test
+# executable, and it replaces the C++ runtime's allocation and exception
+# entry points. So the module drops -static-libstdc++ and -static-libgcc
+# (with its own private copy of the C++ runtime the sanitizer would see
+# neither its operator new nor its throws) and -Wl,--no-undefined (clang
+# leaves the sanitizer symbols of a shared library to the executable that
+# loads it). Tests that check how the shipped module is linked see
+# OSTREL_SANITIZED defined and skip those checks.
+
+set(OSTREL_SANITIZE "" CACHE STRING "Sanitizers for a test build, as for -fsanitize= (empty: none)")
+
+if(OSTREL_SANITIZE)
+    add_compile_options(-fsanitize=${OSTREL_SANITIZE} -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${OSTREL_SANITIZE})
+    add_compile_definitions(OSTREL_SANITIZED=1)
+endif()
+
+# Fuzzers need every piece of code they reach compiled for coverage;
+# libFuzzer's runtime and main come in only where a fuzzer is linked.
+if(OSTREL_BUILD_FUZZERS)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Link options of a module that carry its runtime inside it; none in a
+# sanitized build (see above).
+function(ostrel_module_runtime_options out)
+    if(OSTREL_SANITIZE)
+        set(${out} "" PARENT_SCOPE)
+    else()
+        set(${out} -static-libstdc++ -static-libgcc -Wl,--no-undefined PARENT_SCOPE)
+    endif()
+endfunction()

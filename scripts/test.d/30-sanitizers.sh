@@ -1,0 +1,9 @@
+# The whole test suite again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the asan preset). Any report fails: the
+# sanitizers stop at the first one, the leak checker runs at every test
+# program's exit, and the options come from the asan test preset.
+set -euo pipefail
+source scripts/lib.sh
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$(jobs)"
+ctest --preset asan -j "$(jobs)"

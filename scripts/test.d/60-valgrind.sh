@@ -1,0 +1,9 @@
+# The memcheck test programs under Valgrind (the valgrind preset: the
+# module and the programs built as for the dev preset, without sanitizers).
+# Any invalid read or write, use of unwritten memory, or definite or
+# indirect leak fails.
+set -euo pipefail
+source scripts/lib.sh
+cmake --preset valgrind >/dev/null
+cmake --build --preset valgrind -j "$(jobs)"
+ctest --preset valgrind -j "$(jobs)"

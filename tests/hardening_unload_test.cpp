@@ -1,0 +1,71 @@
+// Loading and unloading the module many times in one process, as hosts do
+// when they scan their plug-in folders: the heap must come back to where it
+// was. This program loads the modules itself and keeps none loaded, so every
+// load below is a fresh one that runs the module's initialisation.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frame/Descriptor.h"
+#include "frame/Opcodes.h"
+#include "host/ModuleLibrary.h"
+#include "tests/support/TestModule.h"
+
+#if defined(OSTREL_SANITIZED)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+using testing_support::ModuleUnderTest;
+
+size_t heapInUse() {
+#if defined(OSTREL_SANITIZED)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+void loadUseAndUnload(const char* path) {
+    std::string error;
+    std::unique_ptr<host::ModuleLibrary> module = host::ModuleLibrary::open(path, error);
+    ASSERT_NE(module, nullptr) << error;
+    AEffect* effect = module->entry()(quietHost);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
+}
+
+class Unload : public ::testing::TestWithParam<ModuleUnderTest> {};
+
+// Found by Valgrind: the C++ runtime inside the module set aside its 71 KiB
+// pool for exceptions at every load and never gave it back at unload.
+TEST_P(Unload, ModuleLoadedAndUnloadedFiftyTimesGivesBackItsMemory) {
+    constexpr int kLoads = 50;
+    // Far less than one load's worth of memory in all; the allocator's own
+    // bookkeeping moves a little from load to load.
+    constexpr size_t kSlack = 16 * 1024;
+    loadUseAndUnload(GetParam().path);
+    const size_t before = heapInUse();
+    for (int load = 0; load < kLoads; ++load) {
+        loadUseAndUnload(GetParam().path);
+    }
+    const size_t after = heapInUse();
+    EXPECT_LE(after, before + kSlack)
+        << (after - before) / kLoads << " bytes kept per load and unload";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, Unload, ::testing::ValuesIn(testing_support::modulesUnderTest()),
+                         [](const ::testing::TestParamInfo<ModuleUnderTest>& info) {
+                             return std::string(info.param.kernel);
+                         });
+
+}  // namespace
