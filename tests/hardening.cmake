@@ -13,10 +13,12 @@ ostrel_blackbox_test(ostrel_lifetime_tests lifetime_instances_test.cpp)
 
 # Creation when memory runs out: the module's code and its entry, linked in
 # with allocation functions that fail on demand.
-ostrel_whitebox_test(ostrel_lifetime_oom_tests lifetime_oom_test.cpp
-    ${PROJECT_SOURCE_DIR}/frame/Entry.cpp
-    ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
-target_compile_definitions(ostrel_lifetime_oom_tests PRIVATE OSTREL_ENTRY_IN_PROGRAM)
+if(NOT OSTREL_BLACKBOX_ONLY)
+    ostrel_whitebox_test(ostrel_lifetime_oom_tests lifetime_oom_test.cpp
+        ${PROJECT_SOURCE_DIR}/frame/Entry.cpp
+        ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
+    target_compile_definitions(ostrel_lifetime_oom_tests PRIVATE OSTREL_ENTRY_IN_PROGRAM)
+endif()
 
 # Instances driven and closed, for Valgrind's memcheck.
 ostrel_blackbox_test(ostrel_lifetime_memcheck_tests lifetime_memcheck_test.cpp)

@@ -24,6 +24,11 @@ endif()
 ostrel_whitebox_test(ostrel_processing_kernel_tests processing_kernels_test.cpp)
 target_link_libraries(ostrel_processing_kernel_tests PRIVATE ostrel_processing_reference)
 
+# Sanitizer runtimes do not run under the emulator; the plain builds cover it.
+if(OSTREL_SANITIZE)
+    return()
+endif()
+
 # Meant for the emulator only: on this machine's processor its first test
 # would rightly fail, so it is not discovered as an ordinary test.
 add_executable(ostrel_processing_no_avx processing_no_avx_test.cpp)

@@ -28,7 +28,9 @@ GuardedChannel::GuardedChannel(int32_t frames, int32_t offset)
 
 void GuardedChannel::fill(const std::vector<float>& content) {
     ASSERT_EQ(content.size(), static_cast<size_t>(frameCount_));
-    std::memcpy(frames(), content.data(), content.size() * sizeof(float));
+    if (!content.empty()) {
+        std::memcpy(frames(), content.data(), content.size() * sizeof(float));
+    }
 }
 
 std::vector<float> GuardedChannel::values() const {

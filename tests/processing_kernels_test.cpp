@@ -4,6 +4,7 @@
 // function must be the reference's scalar path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -91,8 +92,8 @@ std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficient
     std::vector<float> storage(4 * stride, floatOf(kGuardBits));
     float* in0 = storage.data() + 1;
     float* in1 = storage.data() + stride + 1;
-    std::memcpy(in0, input0.data(), static_cast<size_t>(frames) * sizeof(float));
-    std::memcpy(in1, input1.data(), static_cast<size_t>(frames) * sizeof(float));
+    std::copy(input0.begin(), input0.begin() + frames, in0);
+    std::copy(input1.begin(), input1.begin() + frames, in1);
     float* out0 = inPlace ? in0 : storage.data() + 2 * stride + 1;
     float* out1 = inPlace ? in1 : storage.data() + 3 * stride + 1;
     kernel(c, in0, in1, out0, out1, frames / 8);
