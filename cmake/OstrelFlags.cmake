@@ -42,6 +42,7 @@ function(ostrel_add_module name)
         target_sources(${name} PRIVATE
             ${PROJECT_SOURCE_DIR}/frame/LoadNotification.cpp
             ${PROJECT_SOURCE_DIR}/cmake/ostrel.def)
+        target_compile_definitions(${name} PRIVATE OSTREL_PRIVATE_CXX_RUNTIME)
         target_link_options(${name} PRIVATE
             -static -static-libstdc++ -static-libgcc
             -Wl,--exclude-all-symbols

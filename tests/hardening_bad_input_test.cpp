@@ -14,6 +14,7 @@
 #include "frame/Descriptor.h"
 #include "frame/Opcodes.h"
 #include "host/EffectInstance.h"
+#include "tests/reference/ShapingReference.h"
 #include "tests/support/TestModule.h"
 
 namespace {
@@ -71,59 +72,16 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-// The six coefficients of the shaping steps, from the parameter values as
-// the parameter table maps them.
-struct Coefficients {
-    float G, k, s, c, w, H;
-};
+using reference::Coefficients;
 
+// The coefficients of the shaping steps, from the parameter values as the
+// parameter table maps them.
 Coefficients coefficientsOf(const float (&p)[6]) {
-    return Coefficients{
-        p[0] * 2.0f,
-        static_cast<float>(0.5 - static_cast<double>(p[1]) * 0.4),
-        static_cast<float>(static_cast<double>(p[2]) * 0.5 + 1.0),
-        static_cast<float>(static_cast<double>(p[3]) * 0.8 + 0.1),
-        p[4],
-        p[5] * 2.0f,
-    };
+    return reference::coefficientsFor({p[0], p[1], p[2], p[3], p[4], p[5]});
 }
 
-// The wide path's steps for one sample: the product of the sample and G
-// (a NaN sample is its own product), its sign kept, fused blends, the
-// minimum with 1.0 that turns NaN into 1.0, the sign put back.
-float wideReference(const Coefficients& c, float x) {
-    const float gained = std::isnan(x) ? x : x * c.G;
-    const uint32_t sign = bitsOf(gained) & 0x80000000u;
-    const float m = floatOf(bitsOf(gained) & 0x7FFFFFFFu);
-    const float y1 = m / (m + c.k);
-    const float y2 = (m * c.s) / (m + 0.5f);
-    const float y = std::fma(y1 - y2, c.c, y2);
-    const float z = std::fma(y - m, c.w, m);
-    const float product = z * c.H;
-    return floatOf(bitsOf(product < 1.0f ? product : 1.0f) | sign);
-}
-
-// The scalar path's steps: sign by x < 0, magnitudes below 1e-9 to zero,
-// separate roundings, NaN passes the ceiling.
-float scalarReference(const Coefficients& c, float x) {
-    float sigma = 1.0f;
-    if (x < 0.0f) {
-        x = -x;
-        sigma = -1.0f;
-    }
-    float m = x * c.G;
-    if (static_cast<double>(m) < 1e-9) {
-        m = 0.0f;
-    }
-    const float y1 = m / (m + c.k);
-    const float y2 = (c.s * m) / (m + 0.5f);
-    const float y = ((y1 - y2) * c.c) + y2;
-    float z = (((y - m) * c.w) + m) * c.H;
-    if (z > 1.0f) {
-        z = 1.0f;
-    }
-    return z * sigma;
-}
+float wideReference(const Coefficients& c, float x) { return reference::wideLane(c, x); }
+float scalarReference(const Coefficients& c, float x) { return reference::scalarSample(c, x); }
 
 constexpr float kSubtle[6] = {0.5f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f};
 

@@ -3,7 +3,6 @@
 // was. This program loads the modules itself and keeps none loaded, so every
 // load below is a fresh one that runs the module's initialisation.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,23 +12,14 @@
 #include "frame/Descriptor.h"
 #include "frame/Opcodes.h"
 #include "host/ModuleLibrary.h"
+#include "tests/support/HeapUsage.h"
 #include "tests/support/TestModule.h"
-
-#if defined(OSTREL_SANITIZED)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
 using testing_support::ModuleUnderTest;
 
-size_t heapInUse() {
-#if defined(OSTREL_SANITIZED)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
+using testing_support::heapInUse;
 
 intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == audioMasterVersion ? 2400 : 0;

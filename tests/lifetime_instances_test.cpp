@@ -2,7 +2,6 @@
 // the heap back where it was once all are closed. Under the sanitized build
 // the leak checker watches as well; under Valgrind see lifetime_memcheck_test.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -11,13 +10,8 @@
 
 #include "frame/Descriptor.h"
 #include "frame/Opcodes.h"
+#include "tests/support/HeapUsage.h"
 #include "tests/support/TestModule.h"
-
-#if defined(OSTREL_SANITIZED)
-// From the sanitizer runtime (GCC installs no header for it): bytes its
-// allocator has handed out and not taken back.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
@@ -28,14 +22,7 @@ constexpr int kInstances = 10000;
 // merged; one byte kept per instance would already be 10,000.
 constexpr size_t kHeapSlack = 4096;
 
-// Bytes the process has obtained from the heap and not given back.
-size_t heapInUse() {
-#if defined(OSTREL_SANITIZED)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
+using testing_support::heapInUse;
 
 // Answers the version query and nothing else; records nothing, so that the
 // host side allocates nothing while the heap is watched.

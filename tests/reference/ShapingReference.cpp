@@ -85,7 +85,9 @@ Coefficients coefficientsFor(const ParameterValues& values) {
 }
 
 float wideLane(const Coefficients& c, float x) {
-    const float gained = x * c.inputGain;
+    // A NaN sample is its own product, whatever the gain: which of two NaN
+    // operands a multiply passes on is otherwise the instruction's choice.
+    const float gained = std::isnan(x) ? x : x * c.inputGain;
     const uint32_t sign = bitsOf(gained) & kSignBit;
     const float m = floatOf(bitsOf(gained) & ~kSignBit);
     const float kneeSum = m + c.knee;
