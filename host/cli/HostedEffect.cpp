@@ -7,6 +7,11 @@
 #include "host/cli/CliError.h"
 #include "host/cli/OfflineHost.h"
 
+// The module's file name on this system ("ostrel.so"), given by the build.
+#ifndef OSTREL_MODULE_FILE_NAME
+#error "OSTREL_MODULE_FILE_NAME must name the module file"
+#endif
+
 namespace cli {
 
 namespace fs = std::filesystem;
@@ -19,7 +24,8 @@ fs::path defaultModulePath() {
     }
     const fs::path folder = fs::path(executable).parent_path();
     const fs::path candidates[] = {
-        folder / "ostrel.so", (folder / ".." / "lib" / "vst" / "ostrel.so").lexically_normal()};
+        folder / OSTREL_MODULE_FILE_NAME,
+        (folder / ".." / "lib" / "vst" / OSTREL_MODULE_FILE_NAME).lexically_normal()};
     std::error_code error;
     for (const fs::path& candidate : candidates) {
         if (fs::is_regular_file(candidate, error)) {
