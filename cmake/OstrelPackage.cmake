@@ -2,8 +2,11 @@
 # makes both): the module, the README and the licence in one folder,
 #   ostrel-<version>-linux-x86_64.tar.gz  from a Linux build,
 #   ostrel-<version>-windows-x64.zip      from the MinGW-w64 build.
-install(TARGETS ostrel LIBRARY DESTINATION . RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+install(TARGETS ostrel LIBRARY DESTINATION . RUNTIME DESTINATION . COMPONENT package)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
+        COMPONENT package)
+# Only the package component goes in: not the tools' installed layout.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};package;/")
 
 set(CPACK_PACKAGE_NAME ostrel)
 set(CPACK_PACKAGE_VENDOR "Tarnwick")

@@ -1,0 +1,123 @@
+#include "host/cli/HostedEffect.h"
+
+#include <system_error>
+
+#include "frame/Opcodes.h"
+#include "host/ProcessEnvironment.h"
+#include "host/cli/CliError.h"
+#include "host/cli/OfflineHost.h"
+
+// The module's file name on this system ("ostrel.so"), given by the build.
+#ifndef OSTREL_MODULE_FILE_NAME
+#error "OSTREL_MODULE_FILE_NAME must name the module file"
+#endif
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+fs::path defaultModulePath() {
+    const std::string executable = host::executablePath();
+    if (executable.empty()) {
+        throw CliError(
+            "cannot tell where the ostrel executable lies; name the module with --module PATH");
+    }
+    const fs::path folder = fs::path(executable).parent_path();
+    const fs::path candidates[] = {
+        folder / OSTREL_MODULE_FILE_NAME,
+        (folder / ".." / "lib" / "vst" / OSTREL_MODULE_FILE_NAME).lexically_normal()};
+    std::error_code error;
+    for (const fs::path& candidate : candidates) {
+        if (fs::is_regular_file(candidate, error)) {
+            return candidate;
+        }
+    }
+    throw CliError("no module found: neither " + candidates[0].string() + " nor " +
+                   candidates[1].string() + " exists; name one with --module PATH");
+}
+
+fs::path modulePathFrom(const std::string& option) {
+    if (option.empty()) {
+        return defaultModulePath();
+    }
+    std::error_code error;
+    fs::path absolute = fs::absolute(option, error);
+    return error ? fs::path(option) : absolute;
+}
+
+HostedEffect::HostedEffect(const fs::path& path) {
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        throw CliError("cannot load module " + path.string() + ": no such file");
+    }
+    if (fs::is_directory(path, error)) {
+        throw CliError("cannot load module " + path.string() +
+                       ": it is a folder, not a module file");
+    }
+    std::string reason;
+    library_ = host::ModuleLibrary::open(path.string(), reason);
+    if (!library_) {
+        // The system's reason often repeats the path.
+        const std::string prefix = path.string() + ": ";
+        if (reason.compare(0, prefix.size(), prefix) == 0) {
+            reason.erase(0, prefix.size());
+        }
+        throw CliError("cannot load module " + path.string() + ": " + reason);
+    }
+    AEffect* effect = library_->entry()(OfflineHost::callback);
+    if (effect == nullptr) {
+        throw CliError("module " + path.string() +
+                       " gave no effect: its entry function returned null");
+    }
+    if (effect->magic != kEffectMagic) {
+        // Not an effect descriptor: nothing in it may be called, not even effClose.
+        throw CliError("module " + path.string() +
+                       " is not a VST 2 effect: its descriptor lacks the VstP magic");
+    }
+    instance_ = host::EffectInstance(effect);
+}
+
+HostedEffect::~HostedEffect() {
+    if (resumed_) {
+        suspend();
+    }
+    // The instance is closed (effClose) before the library is unloaded.
+    instance_.close();
+}
+
+void HostedEffect::requireStereoEffect() const {
+    const AEffect& effect = descriptor();
+    const std::string name = path();
+    if ((effect.flags & effFlagsIsSynth) != 0 || effect.numInputs == 0) {
+        throw CliError("module " + name +
+                       " is an instrument, not an effect: it takes no audio input");
+    }
+    if (effect.numOutputs != 2 || effect.numInputs > 2 || effect.numInputs < 1) {
+        throw CliError("module " + name + " is not an effect with two outputs: it has " +
+                       std::to_string(effect.numInputs) + " inputs and " +
+                       std::to_string(effect.numOutputs) + " outputs");
+    }
+    if ((effect.flags & effFlagsCanReplacing) == 0 || effect.processReplacing == nullptr) {
+        throw CliError("module " + name + " does not offer replacing processing");
+    }
+}
+
+void HostedEffect::open(double sampleRate, int32_t blockSize) {
+    OfflineHost::setSampleRate(sampleRate);
+    OfflineHost::setBlockSize(blockSize);
+    instance_.dispatch(effOpen);
+    instance_.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+    instance_.dispatch(effSetBlockSize, 0, blockSize);
+}
+
+void HostedEffect::resume() {
+    instance_.dispatch(effMainsChanged, 0, 1);
+    resumed_ = true;
+}
+
+void HostedEffect::suspend() {
+    instance_.dispatch(effMainsChanged, 0, 0);
+    resumed_ = false;
+}
+
+}  // namespace cli

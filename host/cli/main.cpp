@@ -1,0 +1,60 @@
+// ostrel: a command-line host for the Ostrel module (and any other VST 2
+// effect module): render audio files through it, show what a host sees,
+// measure and draw its transfer curves, validate it.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+
+#include "host/cli/CliError.h"
+#include "host/cli/CurveCommand.h"
+#include "host/cli/InfoCommand.h"
+#include "host/cli/RenderCommand.h"
+#include "host/cli/ValidateCommand.h"
+
+#ifndef OSTREL_VERSION
+#define OSTREL_VERSION "unknown"
+#endif
+
+int main(int argc, char** argv) {
+    CLI::App app(
+        "ostrel " OSTREL_VERSION
+        ": a command-line host for the Ostrel VST 2 effect.\n"
+        "Drives the module file through its descriptor exactly as a workstation does. The "
+        "module is ostrel.so beside this program (or ../lib/vst/ostrel.so once installed); "
+        "--module PATH loads any other VST 2 effect module.",
+        "ostrel");
+    app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough(false);
+
+    cli::RenderOptions render;
+    cli::InfoOptions info;
+    cli::CurveOptions curve;
+    cli::ValidateOptions validate;
+    CLI::App* renderCommand = cli::addRenderCommand(app, render);
+    CLI::App* infoCommand = cli::addInfoCommand(app, info);
+    CLI::App* curveCommand = cli::addCurveCommand(app, curve);
+    CLI::App* validateCommand = cli::addValidateCommand(app, validate);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+
+    try {
+        if (renderCommand->parsed()) return cli::runRender(render);
+        if (infoCommand->parsed()) return cli::runInfo(info);
+        if (curveCommand->parsed()) return cli::runCurve(curve);
+        if (validateCommand->parsed()) return cli::runValidate(validate);
+    } catch (const cli::CliError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "ostrel: %s\n", error.what());
+        return error.exitCode();
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "ostrel: %s\n", error.what());
+        return 1;
+    }
+    return 1;
+}

@@ -1,0 +1,46 @@
+# End-to-end tests of the ostrel command-line host: they run the built
+# program on files made by the tests, as a user does.
+if(NOT TARGET ostrel_cli)
+    return()
+endif()
+
+# The test effect in tests/fixtures, built once clean and once for each
+# deliberate fault.
+function(ostrel_test_effect variant)
+    set(name test_effect_${variant})
+    add_library(${name} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/TestEffect.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${name} PRIVATE ${ARGN})
+    ostrel_module_code(${name})
+    set_target_properties(${name} PROPERTIES PREFIX ""
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+    list(APPEND OSTREL_TEST_EFFECTS ${name})
+    set(OSTREL_TEST_EFFECTS ${OSTREL_TEST_EFFECTS} PARENT_SCOPE)
+endfunction()
+
+find_package(nlohmann_json REQUIRED CONFIG)
+
+set(OSTREL_TEST_EFFECTS)
+ostrel_test_effect(clean)
+ostrel_test_effect(nan TEST_EFFECT_NAN_OUTPUT)
+ostrel_test_effect(long_display TEST_EFFECT_LONG_DISPLAY)
+ostrel_test_effect(one_output TEST_EFFECT_ONE_OUTPUT)
+ostrel_test_effect(null_entry TEST_EFFECT_NULL_ENTRY)
+ostrel_test_effect(slow TEST_EFFECT_SLOW)
+ostrel_test_effect(recording TEST_EFFECT_RECORD)
+
+ostrel_blackbox_test(ostrel_cli_tests
+    cli_harness.cpp
+    cli_render_test.cpp
+    cli_info_test.cpp
+    cli_curve_test.cpp
+    cli_validate_test.cpp)
+target_link_libraries(ostrel_cli_tests PRIVATE nlohmann_json::nlohmann_json ${SNDFILE_LIBRARY} util)
+target_include_directories(ostrel_cli_tests SYSTEM PRIVATE ${SNDFILE_INCLUDE_DIR})
+target_compile_definitions(ostrel_cli_tests PRIVATE
+    OSTREL_CLI_PATH="$<TARGET_FILE:ostrel_cli>"
+    OSTREL_MODULE_FILE="$<TARGET_FILE:ostrel>"
+    OSTREL_PORTABLE_MODULE_FILE="$<TARGET_FILE:ostrel_portable>"
+    OSTREL_FIXTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}/fixtures"
+    OSTREL_PROJECT_VERSION="${PROJECT_VERSION}")
+add_dependencies(ostrel_cli_tests ostrel_cli ${OSTREL_TEST_EFFECTS})
