@@ -2,7 +2,7 @@
 # makes both): the module, the README and the licence in one folder,
 #   ostrel-<version>-linux-x86_64.tar.gz  from a Linux build,
 #   ostrel-<version>-windows-x64.zip      from the MinGW-w64 build.
-install(TARGETS ostrel LIBRARY DESTINATION . RUNTIME DESTINATION . COMPONENT package)
+install(TARGETS ostrel LIBRARY DESTINATION . COMPONENT package RUNTIME DESTINATION . COMPONENT package)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
         COMPONENT package)
 # Only the package component goes in: not the tools' installed layout.

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <regex>
 
 #include "tests/cli_harness.h"
 
@@ -31,11 +31,16 @@ Summary summaryOf(const std::string& out) {
         if (line.rfind("PASS  ", 0) == 0) summary.passes.push_back(line.substr(6));
         if (line.rfind("FAIL  ", 0) == 0) summary.failures.push_back(line.substr(6));
     }
-    std::smatch match;
-    static const std::regex closing("^([0-9]+) passed, ([0-9]+) failed$");
-    if (!lines.empty() && std::regex_match(lines.back(), match, closing)) {
-        summary.passed = std::stoi(match[1]);
-        summary.failed = std::stoi(match[2]);
+    if (!lines.empty()) {
+        int passed = 0;
+        int failed = 0;
+        int consumed = 0;
+        const std::string& last = lines.back();
+        if (std::sscanf(last.c_str(), "%d passed, %d failed%n", &passed, &failed, &consumed) == 2 &&
+            static_cast<size_t>(consumed) == last.size()) {
+            summary.passed = passed;
+            summary.failed = failed;
+        }
     }
     return summary;
 }
