@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printSummary(missingPeers);
+    bench::closePeers();
     benchmark::Shutdown();
     // A variant that could not run (a module that would not load) fails the
     // run; missing peers are only skipped.

@@ -23,6 +23,10 @@ void registerKernelBenchmarks();
 // 512 frames, through the same host library. Returns the peers that are not
 // installed (and so are skipped).
 std::vector<std::string> registerPeerBenchmarks(const std::string& modulePath);
+// Closes the peers' instances and unloads them, before the process exits:
+// at exit a module's own static objects may go before ours, and a closing
+// call then reaches into freed state (the DPF-based peers crash so).
+void closePeers();
 
 // The block sizes timed through the descriptor.
 const std::vector<int>& moduleBlockSizes();

@@ -2,6 +2,7 @@
 // modules, each loaded and driven through the same host library, switched
 // on at 48 kHz with blocks of 512 frames, at its own default settings.
 #include <unistd.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <map>
@@ -29,8 +30,13 @@ std::vector<Peer> peers(const std::string& modulePath) {
     };
 }
 
-LoadedEffect& loadedPeer(const std::string& path) {
+std::map<std::string, LoadedEffect>& peersLoaded() {
     static std::map<std::string, LoadedEffect> loaded;
+    return loaded;
+}
+
+LoadedEffect& loadedPeer(const std::string& path) {
+    std::map<std::string, LoadedEffect>& loaded = peersLoaded();
     auto found = loaded.find(path);
     if (found == loaded.end()) {
         found = loaded.emplace(path, openEffect(path)).first;
@@ -65,11 +71,16 @@ void processPeer(benchmark::State& state, std::string path) {
         inputPointers.push_back(inputs[static_cast<size_t>(channel)].data());
         outputPointers.push_back(outputs[static_cast<size_t>(channel)].data());
     }
+    // A plug-in may switch the processor's denormal or rounding modes for
+    // itself; what follows in this run must not inherit that.
+    const unsigned int hostFloatingPointModes = _mm_getcsr();
     for (auto _ : state) {
         descriptor->processReplacing(descriptor, inputPointers.data(), outputPointers.data(),
                                      kPeerFrames);
         benchmark::ClobberMemory();
     }
+    state.counters["changed_fp_modes"] = _mm_getcsr() != hostFloatingPointModes ? 1.0 : 0.0;
+    _mm_setcsr(hostFloatingPointModes);
     const double channelSamples =
         static_cast<double>(state.iterations()) * kPeerFrames * static_cast<double>(channels);
     using Counter = benchmark::Counter;
@@ -80,6 +91,8 @@ void processPeer(benchmark::State& state, std::string path) {
 }
 
 }  // namespace
+
+void closePeers() { peersLoaded().clear(); }
 
 std::vector<std::string> registerPeerBenchmarks(const std::string& modulePath) {
     std::vector<std::string> missing;

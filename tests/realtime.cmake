@@ -1,0 +1,12 @@
+# Real-time safety: a test host that counts heap calls and locks, and the
+# thread-safety test (also run under ThreadSanitizer by scripts/test.d/20-tsan.sh).
+
+# The counting replaces malloc and pthread_mutex_lock for the whole program,
+# which ThreadSanitizer's runtime does too: not in a sanitizer build.
+if(NOT OSTREL_SANITIZE_THREAD)
+    ostrel_blackbox_test(ostrel_realtime_tests realtime_counting.cpp realtime_safety_test.cpp)
+    # The module finds the counting functions through the program's dynamic
+    # symbol table.
+    set_target_properties(ostrel_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
+    target_link_libraries(ostrel_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
+endif()
