@@ -5,6 +5,16 @@
 # does so explicitly.
 add_compile_options(-ffp-contract=off)
 
+# The thread-safety build (preset "tsan"): everything instrumented, for the
+# tests only. ThreadSanitizer's runtime lives in the test program and must
+# see the module's C++ runtime calls, so a module built this way links its
+# runtime dynamically and leaves the sanitizer's symbols to the program.
+option(OSTREL_SANITIZE_THREAD "Build for ThreadSanitizer (tests only, never shipped)" OFF)
+if(OSTREL_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread)
+    add_link_options(-fsanitize=thread)
+endif()
+
 function(ostrel_warnings target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wconversion -Wsign-conversion -Wcast-align)
@@ -35,10 +45,11 @@ function(ostrel_add_module name)
     # host with another runtime, or another plug-in with this one, never
     # clashes with it.
     target_link_options(${name} PRIVATE
-        -static-libstdc++ -static-libgcc
         -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ostrel.map
         -Wl,--exclude-libs,ALL
-        -Wl,--no-undefined
         -Wl,-z,now)
+    if(NOT OSTREL_SANITIZE_THREAD)
+        target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc -Wl,--no-undefined)
+    endif()
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ostrel.map)
 endfunction()

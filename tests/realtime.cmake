@@ -10,3 +10,5 @@ if(NOT OSTREL_SANITIZE_THREAD)
     set_target_properties(ostrel_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
     target_link_libraries(ostrel_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
 endif()
+
+ostrel_blackbox_test(ostrel_threads_tests threads_parameter_race_test.cpp)

@@ -236,10 +236,9 @@ TEST_P(WideKernel, MatchesPortableBitForBit) {
 
 // With coefficients in range, no output of the wide path is NaN or beyond
 // full scale, whatever the input: the ceiling turns NaN into 1.0.
-TEST_P(WideKernel, StaysWithinFullScale) {
-    if (!GetParam().inRange) {
-        GTEST_SKIP() << "coefficients outside the parameters' range";
-    }
+class WideKernelInRange : public WideKernel {};
+
+TEST_P(WideKernelInRange, StaysWithinFullScale) {
     const ShapingCoefficients& coefficients = GetParam().coefficients;
     uint32_t state = 0x51ed270bu;
     constexpr int32_t blockCount = 40;
@@ -258,9 +257,23 @@ TEST_P(WideKernel, StaysWithinFullScale) {
     }
 }
 
+std::vector<CoefficientCase> inRangeCases() {
+    std::vector<CoefficientCase> cases;
+    for (const CoefficientCase& c : coefficientCases()) {
+        if (c.inRange) {
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<CoefficientCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernelInRange, ::testing::ValuesIn(inRangeCases()),
+                         caseName);
 INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernel, ::testing::ValuesIn(coefficientCases()),
-                         [](const ::testing::TestParamInfo<CoefficientCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         caseName);
 
 }  // namespace
