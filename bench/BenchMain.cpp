@@ -93,7 +93,7 @@ public:
         if (has(wideNoise)) {
             std::printf("  wide AVX kernel alone: %.3f ns/frame, bound_ratio %.3f\n",
                         counter(wideNoise, "ns_per_frame"), counter(wideNoise, "bound_ratio"));
-            for (const char* signal : {"tiny_1e-30", "subnormal"}) {
+            for (const char* signal : {"tiny_1e-30", "subnormal", "subnormal_host_ftz_daz"}) {
                 const std::string name = std::string("Kernel/wide_avx/") + signal + "/512";
                 if (has(name)) {
                     const double ratio =
@@ -101,6 +101,12 @@ public:
                     std::printf("  wide path, %s inputs / noise: %.3f (target <= %.2f: %s)\n",
                                 signal, ratio, kSubnormalCostLimit,
                                 verdict(ratio <= kSubnormalCostLimit));
+                    if (ratio > kSubnormalCostLimit) {
+                        std::printf(
+                            "    (this processor divides more slowly when an operand is "
+                            "subnormal; the bits\n    leave no cheaper way, and the "
+                            "host's floating-point modes are its own)\n");
+                    }
                 }
             }
         }

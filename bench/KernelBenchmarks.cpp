@@ -1,5 +1,7 @@
 // The kernels alone, linked in from the module's code: what each path costs
 // without the call through the descriptor.
+#include <xmmintrin.h>
+
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
 #include "effect/ShapingProcessor.h"
@@ -26,6 +28,19 @@ void wideKernel(benchmark::State& state, WideBlocksFunction kernel, Signal signa
     setStereoFrameCounters(state, frames, dividerSeconds);
 }
 
+// As wideKernel, with the processor's flush-to-zero and denormals-are-zero
+// modes switched on around the loop, as many audio hosts run their audio
+// threads. The benchmark is the host here; the module never touches these
+// modes.
+void wideKernelUnderHostFlushToZero(benchmark::State& state, WideBlocksFunction kernel,
+                                    Signal signal) {
+    constexpr unsigned int kFlushToZeroAndDenormalsAreZero = 0x8040;
+    const unsigned int hostModes = _mm_getcsr();
+    _mm_setcsr(hostModes | kFlushToZeroAndDenormalsAreZero);
+    wideKernel(state, kernel, signal);
+    _mm_setcsr(hostModes);
+}
+
 }  // namespace
 
 void registerKernelBenchmarks() {
@@ -36,6 +51,10 @@ void registerKernelBenchmarks() {
                 ->Arg(32)
                 ->Arg(512);
         }
+        benchmark::RegisterBenchmark("Kernel/wide_avx/subnormal_host_ftz_daz",
+                                     wideKernelUnderHostFlushToZero, shapeWideBlocksAvx,
+                                     Signal::subnormal)
+            ->Arg(512);
     }
     for (Signal signal : {Signal::noise, Signal::subnormal}) {
         const std::string name = std::string("Kernel/portable/") + signalName(signal);

@@ -4,6 +4,7 @@
 // open (realtime_counting.h); the first tests show that the counting sees
 // the module's own calls, so that a zero afterwards means something.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <atomic>
 #include <cmath>
@@ -197,6 +198,68 @@ TEST_P(RealtimeSafety, AnsweringTheHostAllocatesAndLocksNothing) {
             EXPECT_EQ(counts.total(), 0)
                 << "parameter " << index << " = " << value << ": " << describe(counts);
         }
+    }
+}
+
+// The processor's floating-point modes as the host set them: the MXCSR
+// control bits (rounding, flush-to-zero, denormals-are-zero, exception masks)
+// and the x87 control word. The exception flags are left out: arithmetic
+// raises them as it goes.
+struct FloatingPointModes {
+    uint32_t mxcsrControl;
+    uint16_t x87Control;
+    bool operator==(const FloatingPointModes& other) const {
+        return mxcsrControl == other.mxcsrControl && x87Control == other.x87Control;
+    }
+};
+
+FloatingPointModes currentModes() {
+    constexpr uint32_t kExceptionFlags = 0x3f;
+    FloatingPointModes modes{};
+    modes.mxcsrControl = _mm_getcsr() & ~kExceptionFlags;
+    __asm__ volatile("fnstcw %0" : "=m"(modes.x87Control));
+    return modes;
+}
+
+// Processing and answering the host never change the host's floating-point
+// modes, whichever the host chose: the default, flush-to-zero with
+// denormals-are-zero as audio hosts often set, and directed rounding.
+TEST_P(RealtimeSafety, LeavesTheHostsFloatingPointModesAlone) {
+    host::EffectInstance effect = createEffect(GetParam().path);
+    ASSERT_TRUE(effect);
+    std::vector<float> in(1024, 1e-40f), out0(1024), out1(1024);
+    for (size_t i = 0; i < in.size(); i += 3) {
+        in[i] = 0.75f;
+    }
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    const uint32_t hostMxcsr = _mm_getcsr();
+    struct Mode {
+        const char* name;
+        uint32_t mxcsr;
+    };
+    const Mode modes[] = {{"default", 0x1f80},
+                          {"flush-to-zero and denormals-are-zero", 0x9fc0},
+                          {"round toward zero", 0x7f80},
+                          {"round up", 0x5f80}};
+    for (const Mode& mode : modes) {
+        _mm_setcsr(mode.mxcsr);
+        const FloatingPointModes before = currentModes();
+        for (int32_t frames : kBlockSizes) {
+            effect.processReplacing(inputs, outputs, frames < 0 ? frames : frames % 1025);
+        }
+        char text[64];
+        for (int32_t index = 0; index < 6; ++index) {
+            effect.setParameter(index, 0.3f);
+            effect.dispatch(effGetParamDisplay, index, 0, text);
+        }
+        effect.dispatch(effSetProgram, 0, 1);
+        const FloatingPointModes after = currentModes();
+        _mm_setcsr(hostMxcsr);
+        EXPECT_TRUE(before == after)
+            << mode.name << ": MXCSR control 0x" << std::hex << before.mxcsrControl << " became 0x"
+            << after.mxcsrControl << ", x87 control 0x" << before.x87Control << " became 0x"
+            << after.x87Control;
     }
 }
 
