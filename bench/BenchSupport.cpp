@@ -1,6 +1,7 @@
 #include "bench/BenchSupport.h"
 
 #include <time.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -116,22 +117,36 @@ intptr_t quietHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t valu
     }
 }
 
-LoadedEffect openEffect(const std::string& path) {
-    LoadedEffect loaded;
+namespace {
+
+void openAndSwitchOn(LoadedEffect& loaded, const std::string& path) {
     loaded.library = host::ModuleLibrary::open(path, loaded.error);
     if (!loaded.library) {
-        return loaded;
+        return;
     }
     AEffect* descriptor = loaded.library->entry()(quietHost);
     if (descriptor == nullptr) {
         loaded.error = path + ": the entry function returned no effect";
-        return loaded;
+        return;
     }
     loaded.effect = host::EffectInstance(descriptor);
     loaded.effect.dispatch(effOpen);
     loaded.effect.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kBudgetSampleRate));
     loaded.effect.dispatch(effSetBlockSize, 0, 512);
     loaded.effect.dispatch(effMainsChanged, 0, 1);
+}
+
+}  // namespace
+
+LoadedEffect openEffect(const std::string& path) {
+    // Some modules switch flush-to-zero and denormals-are-zero on for the
+    // thread that loads them (the DPF-based peers do, from a static
+    // initialiser); every later benchmark would inherit that.
+    const unsigned int modes = _mm_getcsr();
+    LoadedEffect loaded;
+    openAndSwitchOn(loaded, path);
+    loaded.changedFloatingPointModes = _mm_getcsr() != modes;
+    _mm_setcsr(modes);
     return loaded;
 }
 

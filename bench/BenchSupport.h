@@ -61,10 +61,14 @@ struct LoadedEffect {
     std::unique_ptr<host::ModuleLibrary> library;
     host::EffectInstance effect{nullptr};
     std::string error;
+    // Whether loading, creating or switching on changed the calling thread's
+    // floating-point modes (MXCSR), which openEffect then set back.
+    bool changedFloatingPointModes = false;
     explicit operator bool() const { return static_cast<bool>(effect); }
 };
 // Opens the module at path and creates an instance; on failure the result is
-// false and error says why.
+// false and error says why. The thread's floating-point modes are the same
+// afterwards, whatever the module did to them.
 LoadedEffect openEffect(const std::string& path);
 // Selects the program with this name; false if there is none.
 bool selectProgramNamed(const host::EffectInstance& effect, const std::string& name);

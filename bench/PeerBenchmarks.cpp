@@ -79,8 +79,10 @@ void processPeer(benchmark::State& state, std::string path) {
                                      kPeerFrames);
         benchmark::ClobberMemory();
     }
-    state.counters["changed_fp_modes"] = _mm_getcsr() != hostFloatingPointModes ? 1.0 : 0.0;
+    const bool changedModes =
+        loaded.changedFloatingPointModes || _mm_getcsr() != hostFloatingPointModes;
     _mm_setcsr(hostFloatingPointModes);
+    state.counters["changed_fp_modes"] = changedModes ? 1.0 : 0.0;
     const double channelSamples =
         static_cast<double>(state.iterations()) * kPeerFrames * static_cast<double>(channels);
     using Counter = benchmark::Counter;
