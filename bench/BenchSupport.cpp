@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "bench/DividerThroughput.h"
+#include "effect/ShapingProcessor.h"
 #include "frame/Opcodes.h"
 
 namespace bench {
@@ -30,6 +31,11 @@ float unitRandom(uint32_t& state) {
 }  // namespace
 
 double measureDividerSecondsPerDivision() {
+    // Without AVX there is no 256-bit divider to bound anything; the bound
+    // ratios then read 0.
+    if (!processorHasAvxAndFma()) {
+        return 0.0;
+    }
     // About a millisecond per trial.
     constexpr int64_t rounds = 25000;
     double best = std::numeric_limits<double>::infinity();

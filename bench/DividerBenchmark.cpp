@@ -1,6 +1,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
 #include "bench/DividerThroughput.h"
+#include "effect/ShapingProcessor.h"
 
 namespace bench {
 
@@ -25,6 +26,9 @@ void dividerThroughput(benchmark::State& state) {
 }  // namespace
 
 void registerDividerBenchmark() {
+    if (!processorHasAvxAndFma()) {
+        return;
+    }
     benchmark::RegisterBenchmark("Divider/vdivps_ymm", dividerThroughput)->UseManualTime();
 }
 
