@@ -26,9 +26,12 @@
 
 #include "effect/ShapingProcessor.h"
 
-// The two loops are kept out of line so that each has a prologue of its own:
-// the pipelined loop needs more vector registers than there are and spills
-// coefficients to the stack on entry, which short calls should not pay for.
+// The two loops are kept out of line so that each has a prologue of its own.
+// The pipelined loop holds two blocks of both channels in flight and needs
+// more than sixteen vector registers: it keeps the gain, the sign mask and
+// 0.5 in registers and reads the other coefficients from the stack as memory
+// operands, which costs a load port the loop does not otherwise use, not an
+// instruction. Its spilling on entry is what short calls should not pay for.
 #if defined(__GNUC__)
 #define OSTREL_OUT_OF_LINE __attribute__((noinline))
 #else
