@@ -87,16 +87,16 @@ public:
                 division.best, division.median, division.best / 2.0, division.median / 2.0);
         }
         std::printf("  %-8s %20s %14s %20s %12s\n", "frames", "ns/frame", "frames/s", "bound_ratio",
-                    "core%@48k");
+                    "core ppm@48k");
         for (int frames : bench::moduleBlockSizes()) {
             const Figure cost = lowest(blockName(frames), "ns_per_frame");
             const Figure bound = highest(blockName(frames), "bound_ratio");
             if (!cost.present) {
                 continue;
             }
-            std::printf("  %-8d %10.3f [%7.3f] %14.4g %10.3f [%7.3f] %12.4f\n", frames, cost.best,
+            std::printf("  %-8d %10.3f [%7.3f] %14.4g %10.3f [%7.3f] %12.1f\n", frames, cost.best,
                         cost.median, 1e9 / cost.best, bound.best, bound.median,
-                        cost.best * bench::kBudgetSampleRate * 1e-7);
+                        cost.best * bench::kBudgetSampleRate * 1e-3);
         }
         const Figure bound512 = highest(blockName(512), "bound_ratio");
         if (bound512.present) {
@@ -112,6 +112,10 @@ public:
                 "  cost per frame at 32 / at 512 frames: %.3f [%.3f] (target <= %.2f: %s)\n", ratio,
                 at32.median / at512.median, kSmallBlockCostLimit,
                 verdict(ratio <= kSmallBlockCostLimit));
+        }
+        if (at512.present) {
+            std::printf("  one instance at 48 kHz in blocks of 512: %.4f %% of one core\n",
+                        at512.best * bench::kBudgetSampleRate * 1e-7);
         }
         printLine("  scalar path alone (blocks of 7)", "Ostrel/scalar_only/Max/noise/7");
         printLine("  wide AVX kernel alone, 512 frames", "Kernel/wide_avx/noise/512");
@@ -168,22 +172,25 @@ private:
         }
     }
 
+    // Each signal's cost against noise's, through their paired bound ratios:
+    // every repetition measured the divider right before it, so the ratio of
+    // two bound ratios is the ratio of the costs with the clock taken out.
     void printSubnormals() const {
-        const Figure noise = lowest("Kernel/wide_avx/noise/512", "ns_per_frame");
+        const Figure noise = highest("Kernel/wide_avx/noise/512", "bound_ratio");
         if (!noise.present) {
             return;
         }
         for (const char* signal : {"tiny_1e-30", "subnormal", "subnormal_host_ftz_daz"}) {
-            const Figure cost =
-                lowest(std::string("Kernel/wide_avx/") + signal + "/512", "ns_per_frame");
-            if (!cost.present) {
+            const Figure bound =
+                highest(std::string("Kernel/wide_avx/") + signal + "/512", "bound_ratio");
+            if (!bound.present) {
                 continue;
             }
-            const double ratio = cost.best / noise.best;
+            const double ratio = noise.best / bound.best;
             std::printf("  wide path, %s inputs / noise: %.3f [%.3f] (target <= %.2f: %s)\n",
-                        signal, ratio, cost.median / noise.median, kSubnormalCostLimit,
+                        signal, ratio, noise.median / bound.median, kSubnormalCostLimit,
                         verdict(ratio <= kSubnormalCostLimit));
-            if (ratio > kSubnormalCostLimit) {
+            if (std::strcmp(signal, "subnormal") == 0 && ratio > kSubnormalCostLimit) {
                 std::printf(
                     "    (this processor's divider is slower for subnormal operands, and "
                     "the output's bits\n    come from those very divisions; under the "

@@ -100,8 +100,9 @@ void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
     state.counters["ns_per_frame"] = Counter(frames * 1e-9, Counter::kIsRate | Counter::kInvert);
     state.counters["bound_ratio"] =
         Counter(frames * boundSecondsPerStereoFrame(dividerSeconds), Counter::kIsRate);
-    state.counters["core_pct_48k"] =
-        Counter(frames / kBudgetSampleRate / 100.0, Counter::kIsRate | Counter::kInvert);
+    // Parts per million: a percentage this small would print with a "m".
+    state.counters["core_ppm_48k"] =
+        Counter(frames / kBudgetSampleRate / 1e6, Counter::kIsRate | Counter::kInvert);
 }
 
 intptr_t quietHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,

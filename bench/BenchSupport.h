@@ -44,8 +44,9 @@ double boundSecondsPerStereoFrame(double dividerSeconds);
 
 // Sets the counters of a stereo benchmark that processed framesPerIteration
 // frames per iteration: frames per second (items_per_second), ns_per_frame,
-// bound_ratio (the divider bound over the measured cost) and core_pct_48k
-// (the share of one core one instance takes at 48 kHz, in percent).
+// bound_ratio (the divider bound over the measured cost) and core_ppm_48k
+// (the share of one core one instance takes at 48 kHz, in parts per
+// million).
 void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
                             double dividerSeconds);
 
