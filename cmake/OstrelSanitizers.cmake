@@ -31,9 +31,9 @@ if(OSTREL_BUILD_FUZZERS)
 endif()
 
 # Link options of a module that carry its runtime inside it; none in a
-# sanitized build (see above).
+# sanitized build (see above), ThreadSanitizer's included.
 function(ostrel_module_runtime_options out)
-    if(OSTREL_SANITIZE)
+    if(OSTREL_SANITIZE OR OSTREL_SANITIZE_THREAD)
         set(${out} "" PARENT_SCOPE)
     else()
         set(${out} -static-libstdc++ -static-libgcc -Wl,--no-undefined PARENT_SCOPE)

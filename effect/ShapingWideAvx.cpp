@@ -10,6 +10,16 @@
 // stores are unaligned; nothing is allocated and the floating-point
 // environment is left as the host set it.
 //
+// Speed: the two divisions per vector are the whole cost; every other
+// operation fits in the gaps of the divider, provided the divider never
+// waits for its operands. Long runs of blocks are therefore
+// software-pipelined: each step loads the next block of both channels and
+// starts its four divisions before it finishes the current block, whose
+// divisions were started one step earlier. Short runs (a few blocks, as in
+// small host buffers) take the plain loop, which starts up faster. Both
+// apply exactly the per-lane operations above, so neither order changes a
+// bit.
+//
 // This file alone is compiled for AVX and FMA. Everything in it except the
 // entry point stays in an anonymous namespace, so the linker can never hand
 // an AVX copy of a helper to the baseline code.
@@ -17,7 +27,22 @@
 
 #include "effect/ShapingProcessor.h"
 
+// The two loops are kept out of line so that each has a prologue of its own.
+// The pipelined loop holds two blocks of both channels in flight and needs
+// more than sixteen vector registers: it keeps the gain, the sign mask and
+// 0.5 in registers and reads the other coefficients from the stack as memory
+// operands, which costs a load port the loop does not otherwise use, not an
+// instruction. Its spilling on entry is what short calls should not pay for.
+#if defined(__GNUC__)
+#define OSTREL_OUT_OF_LINE __attribute__((noinline))
+#else
+#define OSTREL_OUT_OF_LINE
+#endif
+
 namespace {
+
+// Up to this many blocks the plain loop is the faster one.
+constexpr int32_t kPlainLoopMaxBlocks = 4;
 
 struct WideCoefficients {
     __m256 inputGain;
@@ -31,28 +56,8 @@ struct WideCoefficients {
     __m256 half;
 };
 
-inline __m256 shapeEight(const WideCoefficients& c, __m256 x) {
-    // x * G. When both are NaN the product is the sample's NaN, as for a
-    // multiply whose first operand is x; the compiler is free to swap the
-    // operands of a multiply, so a NaN sample is taken as it is.
-    const __m256 product = _mm256_mul_ps(x, c.inputGain);
-    const __m256 gained = _mm256_blendv_ps(product, x, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
-    const __m256 sign = _mm256_and_ps(gained, c.signMask);
-    const __m256 m = _mm256_andnot_ps(c.signMask, gained);
-    const __m256 y1 = _mm256_div_ps(m, _mm256_add_ps(m, c.knee));
-    const __m256 y2 = _mm256_div_ps(_mm256_mul_ps(m, c.scale), _mm256_add_ps(m, c.half));
-    const __m256 y = _mm256_fmadd_ps(_mm256_sub_ps(y1, y2), c.crossfade, y2);
-    const __m256 z = _mm256_fmadd_ps(_mm256_sub_ps(y, m), c.wet, m);
-    // minps answers its second operand when the first is NaN: NaN becomes 1.0.
-    const __m256 limited = _mm256_min_ps(_mm256_mul_ps(z, c.outputGain), c.one);
-    return _mm256_or_ps(limited, sign);
-}
-
-}  // namespace
-
-void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* input0,
-                        const float* input1, float* output0, float* output1, int32_t blockCount) {
-    const WideCoefficients c{
+WideCoefficients broadcast(const ShapingCoefficients& coefficients) {
+    return WideCoefficients{
         _mm256_set1_ps(coefficients.inputGainFactor),
         _mm256_set1_ps(coefficients.curve1Knee),
         _mm256_set1_ps(coefficients.curve2Scale),
@@ -63,13 +68,105 @@ void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* in
         _mm256_set1_ps(1.0f),
         _mm256_set1_ps(0.5f),
     };
+}
+
+// One vector between its divisions and the rest of its steps. Only the
+// product x * G is kept beside the two quotients: sign and magnitude are one
+// bitwise operation each away from it, and three registers per vector leave
+// more room for the coefficients.
+struct Divided {
+    __m256 gained;
+    __m256 y1;
+    __m256 y2;
+};
+
+// Steps 1 to 6: gain, magnitude and the two curves.
+inline Divided divide(const WideCoefficients& c, __m256 x) {
+    // x * G. When both are NaN the product is the sample's NaN, as for a
+    // multiply whose first operand is x; the compiler is free to swap the
+    // operands of a multiply, so a NaN sample is taken as it is.
+    const __m256 product = _mm256_mul_ps(x, c.inputGain);
+    const __m256 gained = _mm256_blendv_ps(product, x, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
+    const __m256 m = _mm256_andnot_ps(c.signMask, gained);
+    const __m256 y1 = _mm256_div_ps(m, _mm256_add_ps(m, c.knee));
+    const __m256 y2 = _mm256_div_ps(_mm256_mul_ps(m, c.scale), _mm256_add_ps(m, c.half));
+    return Divided{gained, y1, y2};
+}
+
+// Steps 7 to 11: crossfade, wet blend, output gain, ceiling, sign.
+inline __m256 finish(const WideCoefficients& c, const Divided& d) {
+    const __m256 m = _mm256_andnot_ps(c.signMask, d.gained);
+    const __m256 y = _mm256_fmadd_ps(_mm256_sub_ps(d.y1, d.y2), c.crossfade, d.y2);
+    const __m256 z = _mm256_fmadd_ps(_mm256_sub_ps(y, m), c.wet, m);
+    // minps answers its second operand when the first is NaN: NaN becomes 1.0.
+    const __m256 limited = _mm256_min_ps(_mm256_mul_ps(z, c.outputGain), c.one);
+    return _mm256_or_ps(limited, _mm256_and_ps(d.gained, c.signMask));
+}
+
+// Left to itself the compiler sinks the next block's divisions below the
+// current block's remaining steps, the order in which the divider starves.
+// An empty statement that claims to change the quotients pins them: they
+// must be computed before it, and it stands before the current block's
+// remaining steps.
+inline void startHere(Divided& d) {
+#if defined(__GNUC__)
+    __asm__ volatile("" : "+x"(d.y1), "+x"(d.y2));
+#else
+    (void)d;
+#endif
+}
+
+// Both loops load a block's two inputs before they store its two outputs,
+// and store channel 0 before channel 1, block by block. The pipelined loop
+// also loads each block before it stores the one before it, which touches
+// other frames: an output may still be the very buffer of an input.
+
+OSTREL_OUT_OF_LINE void plainLoop(const ShapingCoefficients& coefficients, const float* input0,
+                                  const float* input1, float* output0, float* output1,
+                                  int32_t blockCount) {
+    const WideCoefficients c = broadcast(coefficients);
     for (int32_t block = 0; block < blockCount; ++block) {
         const int32_t i = block * 8;
-        const __m256 x0 = _mm256_loadu_ps(input0 + i);
-        const __m256 x1 = _mm256_loadu_ps(input1 + i);
-        const __m256 r0 = shapeEight(c, x0);
-        const __m256 r1 = shapeEight(c, x1);
-        _mm256_storeu_ps(output0 + i, r0);
-        _mm256_storeu_ps(output1 + i, r1);
+        const Divided d0 = divide(c, _mm256_loadu_ps(input0 + i));
+        const Divided d1 = divide(c, _mm256_loadu_ps(input1 + i));
+        _mm256_storeu_ps(output0 + i, finish(c, d0));
+        _mm256_storeu_ps(output1 + i, finish(c, d1));
+    }
+}
+
+// blockCount at least 1.
+OSTREL_OUT_OF_LINE void pipelinedLoop(const ShapingCoefficients& coefficients, const float* input0,
+                                      const float* input1, float* output0, float* output1,
+                                      int32_t blockCount) {
+    const WideCoefficients c = broadcast(coefficients);
+    Divided current0 = divide(c, _mm256_loadu_ps(input0));
+    Divided current1 = divide(c, _mm256_loadu_ps(input1));
+    for (int32_t block = 1; block < blockCount; ++block) {
+        const int32_t i = block * 8;
+        Divided next0 = divide(c, _mm256_loadu_ps(input0 + i));
+        Divided next1 = divide(c, _mm256_loadu_ps(input1 + i));
+        startHere(next0);
+        startHere(next1);
+        _mm256_storeu_ps(output0 + i - 8, finish(c, current0));
+        _mm256_storeu_ps(output1 + i - 8, finish(c, current1));
+        current0 = next0;
+        current1 = next1;
+    }
+    const int32_t last = (blockCount - 1) * 8;
+    _mm256_storeu_ps(output0 + last, finish(c, current0));
+    _mm256_storeu_ps(output1 + last, finish(c, current1));
+}
+
+}  // namespace
+
+void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* input0,
+                        const float* input1, float* output0, float* output1, int32_t blockCount) {
+    if (blockCount <= 0) {
+        return;
+    }
+    if (blockCount <= kPlainLoopMaxBlocks) {
+        plainLoop(coefficients, input0, input1, output0, output1, blockCount);
+    } else {
+        pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
     }
 }

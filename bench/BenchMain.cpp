@@ -1,0 +1,263 @@
+// ostrel_bench: every variant in one run, so that the ratios between them
+// hold even on a busy machine, and a closing summary with the figures that
+// matter: the bound ratio at 512 frames, the cost of small blocks against
+// large ones, subnormal inputs against noise, and the peers.
+//
+//   ostrel_bench [--module=PATH] [Google Benchmark flags]
+//
+// With --benchmark_repetitions=N the table shows the median and the
+// coefficient of variation of each variant, and the summary holds the best
+// repetition of each against its targets: a neighbour's load only ever adds
+// time, so the fastest of several interleaved repetitions is what the
+// processor does, and the medians, shown beside it, what a busy machine gave.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "bench/Benchmarks.h"
+
+namespace {
+
+// Limits that the summary checks the measured figures against.
+constexpr double kBoundRatioTarget = 0.85;
+constexpr double kSmallBlockCostLimit = 1.3;
+// "No more than noise" within what a shared machine lets one measure.
+constexpr double kSubnormalCostLimit = 1.05;
+
+// One counter of one variant over its repetitions.
+struct Figure {
+    double best = 0.0;  // lowest (times) or highest (rates), as asked
+    double median = 0.0;
+    bool present = false;
+};
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // The counters arrive computed; shown as rates they would carry a
+        // "/s" or "s" that nanoseconds and ratios do not have. With
+        // repetitions only the median and the spread are shown.
+        std::vector<Run> shown;
+        for (const Run& run : runs) {
+            const bool repeated = run.repetitions > 1;
+            if (repeated && run.run_type == Run::RT_Iteration) {
+                continue;
+            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median" &&
+                run.aggregate_name != "cv") {
+                continue;
+            }
+            shown.push_back(run);
+            for (auto& [name, value] : shown.back().counters) {
+                if (name != "items_per_second") {
+                    value.flags = benchmark::Counter::kDefaults;
+                }
+            }
+        }
+        ConsoleReporter::ReportRuns(shown);
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                ++errors_;
+            } else if (run.run_type == Run::RT_Iteration) {
+                repetitions_[run.run_name.str()].push_back(run.counters);
+            }
+        }
+    }
+
+    int errors() const { return errors_; }
+
+    void printSummary(const std::vector<std::string>& missingPeers) const {
+        size_t count = 0;
+        for (const auto& entry : repetitions_) {
+            count = std::max(count, entry.second.size());
+        }
+        std::printf("\nSummary: best of %zu interleaved repetitions, [median]\n", count);
+        // Each repetition of a variant measures the divider right before it
+        // and carries its own bound_ratio, so that a change of clock between
+        // repetitions leaves the ratio alone.
+        const Figure division = lowest("Divider/vdivps_ymm/manual_time", "ns_per_div");
+        if (division.present) {
+            std::printf(
+                "  divider: %.3f ns per 256-bit division [%.3f]; wide-path bound %.3f ns "
+                "[%.3f] per stereo frame\n",
+                division.best, division.median, division.best / 2.0, division.median / 2.0);
+        }
+        std::printf("  %-8s %20s %14s %20s %12s\n", "frames", "ns/frame", "frames/s", "bound_ratio",
+                    "core ppm@48k");
+        for (int frames : bench::moduleBlockSizes()) {
+            const Figure cost = lowest(blockName(frames), "ns_per_frame");
+            const Figure bound = highest(blockName(frames), "bound_ratio");
+            if (!cost.present) {
+                continue;
+            }
+            std::printf("  %-8d %10.3f [%7.3f] %14.4g %10.3f [%7.3f] %12.1f\n", frames, cost.best,
+                        cost.median, 1e9 / cost.best, bound.best, bound.median,
+                        cost.best * bench::kBudgetSampleRate * 1e-3);
+        }
+        const Figure bound512 = highest(blockName(512), "bound_ratio");
+        if (bound512.present) {
+            std::printf("  bound_ratio at 512 frames: %.3f [%.3f] (target >= %.2f: %s)\n",
+                        bound512.best, bound512.median, kBoundRatioTarget,
+                        verdict(bound512.best >= kBoundRatioTarget));
+        }
+        const Figure at512 = lowest(blockName(512), "ns_per_frame");
+        const Figure at32 = lowest(blockName(32), "ns_per_frame");
+        if (at32.present && at512.present) {
+            const double ratio = at32.best / at512.best;
+            std::printf(
+                "  cost per frame at 32 / at 512 frames: %.3f [%.3f] (target <= %.2f: %s)\n", ratio,
+                at32.median / at512.median, kSmallBlockCostLimit,
+                verdict(ratio <= kSmallBlockCostLimit));
+        }
+        if (at512.present) {
+            std::printf("  one instance at 48 kHz in blocks of 512: %.4f %% of one core\n",
+                        at512.best * bench::kBudgetSampleRate * 1e-7);
+        }
+        printLine("  scalar path alone (blocks of 7)", "Ostrel/scalar_only/Max/noise/7");
+        printLine("  wide AVX kernel alone, 512 frames", "Kernel/wide_avx/noise/512");
+        printLine("  wide AVX kernel alone, 32 frames", "Kernel/wide_avx/noise/32");
+        printLine("  portable kernel alone, 512 frames", "Kernel/portable/noise/512");
+        printSubnormals();
+        printPeers(missingPeers);
+    }
+
+private:
+    static std::string blockName(int frames) {
+        return "Ostrel/processReplacing/Max/noise/" + std::to_string(frames);
+    }
+    static const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+    // The highest and the median value of a counter over the repetitions.
+    Figure highest(const std::string& name, const char* counterName) const {
+        Figure figure = lowest(name, counterName);
+        figure.best = figure.present ? highestValue_ : 0.0;
+        return figure;
+    }
+
+    // The lowest and the median value of a counter over the repetitions.
+    Figure lowest(const std::string& name, const char* counterName) const {
+        Figure figure;
+        const auto found = repetitions_.find(name);
+        if (found == repetitions_.end()) {
+            return figure;
+        }
+        std::vector<double> values;
+        for (const benchmark::UserCounters& counters : found->second) {
+            const auto value = counters.find(counterName);
+            if (value != counters.end()) {
+                values.push_back(value->second.value);
+            }
+        }
+        if (values.empty()) {
+            return figure;
+        }
+        std::sort(values.begin(), values.end());
+        figure.best = values.front();
+        highestValue_ = values.back();
+        const size_t middle = values.size() / 2;
+        figure.median =
+            values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+        figure.present = true;
+        return figure;
+    }
+
+    void printLine(const char* label, const std::string& name) const {
+        const Figure cost = lowest(name, "ns_per_frame");
+        if (cost.present) {
+            std::printf("%s: %.3f ns/frame [%.3f]\n", label, cost.best, cost.median);
+        }
+    }
+
+    // Each signal's cost against noise's, through their paired bound ratios:
+    // every repetition measured the divider right before it, so the ratio of
+    // two bound ratios is the ratio of the costs with the clock taken out.
+    void printSubnormals() const {
+        const Figure noise = highest("Kernel/wide_avx/noise/512", "bound_ratio");
+        if (!noise.present) {
+            return;
+        }
+        for (const char* signal : {"tiny_1e-30", "subnormal", "subnormal_host_ftz_daz"}) {
+            const Figure bound =
+                highest(std::string("Kernel/wide_avx/") + signal + "/512", "bound_ratio");
+            if (!bound.present) {
+                continue;
+            }
+            const double ratio = noise.best / bound.best;
+            std::printf("  wide path, %s inputs / noise: %.3f [%.3f] (target <= %.2f: %s)\n",
+                        signal, ratio, noise.median / bound.median, kSubnormalCostLimit,
+                        verdict(ratio <= kSubnormalCostLimit));
+            if (std::strcmp(signal, "subnormal") == 0 && ratio > kSubnormalCostLimit) {
+                std::printf(
+                    "    (this processor's divider is slower for subnormal operands, and "
+                    "the output's bits\n    come from those very divisions; under the "
+                    "host's flush-to-zero modes they cost\n    what noise costs, see "
+                    "subnormal_host_ftz_daz)\n");
+            }
+        }
+    }
+
+    void printPeers(const std::vector<std::string>& missingPeers) const {
+        const Figure own = lowest("Peer/Ostrel/512", "ns_per_channel_sample");
+        if (!own.present) {
+            return;
+        }
+        std::printf("  peers at 512 frames, ns per channel-sample: Ostrel %.3f [%.3f]\n", own.best,
+                    own.median);
+        for (const char* peer : {"ZamAutoSat", "SoulForce"}) {
+            const Figure theirs =
+                lowest(std::string("Peer/") + peer + "/512", "ns_per_channel_sample");
+            if (!theirs.present) {
+                continue;
+            }
+            std::printf(
+                "    %-10s %8.3f ns [%.3f]; Ostrel/%s = %.4f [%.4f] (it takes %.1f times "
+                "Ostrel's time)\n",
+                peer, theirs.best, theirs.median, peer, own.best / theirs.best,
+                own.median / theirs.median, theirs.best / own.best);
+        }
+        for (const std::string& missing : missingPeers) {
+            std::printf("    skipped, not installed: %s\n", missing.c_str());
+        }
+    }
+
+    std::map<std::string, std::vector<benchmark::UserCounters>> repetitions_;
+    mutable double highestValue_ = 0.0;
+    int errors_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string modulePath = OSTREL_MODULE_PATH;
+    // Our own flag first; Google Benchmark takes the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--module=", 9) == 0) {
+            modulePath = argv[i] + 9;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    bench::registerDividerBenchmark();
+    bench::registerModuleBenchmarks(modulePath);
+    bench::registerKernelBenchmarks();
+    const std::vector<std::string> missingPeers = bench::registerPeerBenchmarks(modulePath);
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary(missingPeers);
+    bench::closePeers();
+    benchmark::Shutdown();
+    // A variant that could not run (a module that would not load) fails the
+    // run; missing peers are only skipped.
+    return reporter.errors() == 0 ? 0 : 1;
+}

@@ -1,0 +1,179 @@
+#include "bench/BenchSupport.h"
+
+#include <time.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "bench/DividerThroughput.h"
+#include "effect/ShapingProcessor.h"
+#include "frame/Opcodes.h"
+
+namespace bench {
+
+namespace {
+
+// xorshift32: small, fast and the same everywhere.
+uint32_t nextRandom(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// Uniform in [0, 1).
+float unitRandom(uint32_t& state) {
+    return static_cast<float>(nextRandom(state) >> 8) * (1.0f / 16777216.0f);
+}
+
+}  // namespace
+
+double measureDividerSecondsPerDivision() {
+    // Without AVX there is no 256-bit divider to bound anything; the bound
+    // ratios then read 0.
+    if (!processorHasAvxAndFma()) {
+        return 0.0;
+    }
+    // About a millisecond per trial.
+    constexpr int64_t rounds = 25000;
+    double best = std::numeric_limits<double>::infinity();
+    for (int trial = 0; trial < 5; ++trial) {
+        const double start = threadCpuSeconds();
+        benchmark::DoNotOptimize(runIndependentDivisions(rounds));
+        const double elapsed = threadCpuSeconds() - start;
+        best = std::min(best, elapsed / static_cast<double>(rounds * kDividerChains));
+    }
+    return best;
+}
+
+const char* signalName(Signal signal) {
+    switch (signal) {
+    case Signal::noise:
+        return "noise";
+    case Signal::tiny:
+        return "tiny_1e-30";
+    case Signal::subnormal:
+        return "subnormal";
+    }
+    return "?";
+}
+
+std::vector<float> makeSignal(Signal signal, size_t frames, uint32_t seed) {
+    std::vector<float> samples(frames);
+    uint32_t state = seed != 0 ? seed : 1;
+    for (float& sample : samples) {
+        const float u = unitRandom(state);
+        const float sign = (nextRandom(state) & 1u) != 0 ? -1.0f : 1.0f;
+        switch (signal) {
+        case Signal::noise:
+            sample = 2.0f * u - 1.0f;
+            break;
+        case Signal::tiny:
+            sample = sign * (0.5f + u) * 1e-30f;
+            break;
+        case Signal::subnormal:
+            // From about 1e-45 up to 1e-38, all below the smallest normal.
+            sample = sign * (0.01f + u) * 1.1e-38f;
+            break;
+        }
+    }
+    return samples;
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double boundSecondsPerStereoFrame(double dividerSeconds) { return dividerSeconds * 4.0 / 8.0; }
+
+void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
+                            double dividerSeconds) {
+    const double frames =
+        static_cast<double>(state.iterations()) * static_cast<double>(framesPerIteration);
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    // A rate divides by the elapsed time; inverted, it is time per unit.
+    using Counter = benchmark::Counter;
+    state.counters["ns_per_frame"] = Counter(frames * 1e-9, Counter::kIsRate | Counter::kInvert);
+    state.counters["bound_ratio"] =
+        Counter(frames * boundSecondsPerStereoFrame(dividerSeconds), Counter::kIsRate);
+    // Parts per million: a percentage this small would print with a "m".
+    state.counters["core_ppm_48k"] =
+        Counter(frames / kBudgetSampleRate / 1e6, Counter::kIsRate | Counter::kInvert);
+}
+
+intptr_t quietHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                   float opt) {
+    (void)effect;
+    (void)index;
+    (void)value;
+    (void)ptr;
+    (void)opt;
+    switch (opcode) {
+    case audioMasterVersion:
+        return 2400;
+    case audioMasterGetSampleRate:
+        return static_cast<intptr_t>(kBudgetSampleRate);
+    case audioMasterGetBlockSize:
+        return 512;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+void openAndSwitchOn(LoadedEffect& loaded, const std::string& path) {
+    loaded.library = host::ModuleLibrary::open(path, loaded.error);
+    if (!loaded.library) {
+        return;
+    }
+    AEffect* descriptor = loaded.library->entry()(quietHost);
+    if (descriptor == nullptr) {
+        loaded.error = path + ": the entry function returned no effect";
+        return;
+    }
+    loaded.effect = host::EffectInstance(descriptor);
+    loaded.effect.dispatch(effOpen);
+    loaded.effect.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kBudgetSampleRate));
+    loaded.effect.dispatch(effSetBlockSize, 0, 512);
+    loaded.effect.dispatch(effMainsChanged, 0, 1);
+}
+
+}  // namespace
+
+LoadedEffect openEffect(const std::string& path) {
+    // Some modules switch flush-to-zero and denormals-are-zero on for the
+    // thread that loads them (the DPF-based peers do, from a static
+    // initialiser); every later benchmark would inherit that.
+    const unsigned int modes = _mm_getcsr();
+    LoadedEffect loaded;
+    openAndSwitchOn(loaded, path);
+    loaded.changedFloatingPointModes = _mm_getcsr() != modes;
+    _mm_setcsr(modes);
+    return loaded;
+}
+
+bool selectProgramNamed(const host::EffectInstance& effect, const std::string& name) {
+    const int32_t count = effect.descriptor()->numPrograms;
+    for (int32_t program = 0; program < count; ++program) {
+        if (effect.programNameIndexed(program) == name) {
+            effect.dispatch(effSetProgram, 0, program);
+            return effect.programName() == name;
+        }
+    }
+    return false;
+}
+
+StereoBlock::StereoBlock(size_t frames, Signal signal)
+    : in0(makeSignal(signal, frames, 0x9e3779b9u)),
+      in1(makeSignal(signal, frames, 0x7f4a7c15u)),
+      out0(frames, 0.0f),
+      out1(frames, 0.0f),
+      inputs{in0.data(), in1.data()},
+      outputs{out0.data(), out1.data()} {}
+
+}  // namespace bench

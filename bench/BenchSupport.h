@@ -1,0 +1,87 @@
+// What every benchmark of Ostrel shares: test signals, the divider bound,
+// the counters that turn a run into per-frame figures, and a plain host.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/Descriptor.h"
+#include "host/EffectInstance.h"
+#include "host/ModuleLibrary.h"
+
+namespace bench {
+
+// The sample rate that the audio budget is counted against.
+constexpr double kBudgetSampleRate = 48000.0;
+
+// Input signals, the same on every run (fixed seeds).
+enum class Signal {
+    noise,      // white noise, uniform in [-1, 1)
+    tiny,       // magnitudes around 1e-30, random signs
+    subnormal,  // subnormal magnitudes (below 1.18e-38), random signs
+};
+const char* signalName(Signal signal);
+std::vector<float> makeSignal(Signal signal, size_t frames, uint32_t seed);
+
+// CPU time of the calling thread, in seconds: the clock Google Benchmark
+// uses for its rates.
+double threadCpuSeconds();
+
+// Seconds per 256-bit division, measured afresh: the best of a few short
+// runs of the divider loop. Each benchmark that reports a bound ratio calls
+// this right before its timed loop, so that the bound and the measured cost
+// come from the same moment of the machine (its clock and its neighbours'
+// load change over a run), and keeps the figure for its counters.
+double measureDividerSecondsPerDivision();
+
+// The wide path divides twice per channel per eight frames: four divisions
+// per eight stereo frames.
+double boundSecondsPerStereoFrame(double dividerSeconds);
+
+// Sets the counters of a stereo benchmark that processed framesPerIteration
+// frames per iteration: frames per second (items_per_second), ns_per_frame,
+// bound_ratio (the divider bound over the measured cost) and core_ppm_48k
+// (the share of one core one instance takes at 48 kHz, in parts per
+// million).
+void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
+                            double dividerSeconds);
+
+// A host callback with nothing to record: the interface version (2400), the
+// sample rate (48000) and block size (512) that the benchmarks use, and 0 for
+// everything else.
+intptr_t quietHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                   float opt);
+
+// A module file opened once for the whole run, with one instance switched on
+// at 48 kHz and 512 frames.
+struct LoadedEffect {
+    std::unique_ptr<host::ModuleLibrary> library;
+    host::EffectInstance effect{nullptr};
+    std::string error;
+    // Whether loading, creating or switching on changed the calling thread's
+    // floating-point modes (MXCSR), which openEffect then set back.
+    bool changedFloatingPointModes = false;
+    explicit operator bool() const { return static_cast<bool>(effect); }
+};
+// Opens the module at path and creates an instance; on failure the result is
+// false and error says why. The thread's floating-point modes are the same
+// afterwards, whatever the module did to them.
+LoadedEffect openEffect(const std::string& path);
+// Selects the program with this name; false if there is none.
+bool selectProgramNamed(const host::EffectInstance& effect, const std::string& name);
+
+// Stereo buffers for one block: noise (or another signal) in, room out.
+struct StereoBlock {
+    std::vector<float> in0, in1, out0, out1;
+    float* inputs[2];
+    float* outputs[2];
+    StereoBlock(size_t frames, Signal signal);
+    StereoBlock(const StereoBlock&) = delete;
+    StereoBlock& operator=(const StereoBlock&) = delete;
+};
+
+}  // namespace bench

@@ -1,0 +1,34 @@
+// The benchmark groups of ostrel_bench, registered by main in this order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The divider microbenchmark: the throughput of independent 256-bit
+// single-precision divisions, which bounds the wide path.
+void registerDividerBenchmark();
+
+// The shipped module through its descriptor: processReplacing at every block
+// size with the "Max" program and noise, and the scalar path alone (blocks of
+// seven frames).
+void registerModuleBenchmarks(const std::string& modulePath);
+
+// The kernels on their own, linked in: the wide AVX path with noise, tiny and
+// subnormal inputs, and the portable kernel.
+void registerKernelBenchmarks();
+
+// Ostrel and the saturation effects that Debian ships as VST 2 modules, at
+// 512 frames, through the same host library. Returns the peers that are not
+// installed (and so are skipped).
+std::vector<std::string> registerPeerBenchmarks(const std::string& modulePath);
+// Closes the peers' instances and unloads them, before the process exits:
+// at exit a module's own static objects may go before ours, and a closing
+// call then reaches into freed state (the DPF-based peers crash so).
+void closePeers();
+
+// The block sizes timed through the descriptor.
+const std::vector<int>& moduleBlockSizes();
+
+}  // namespace bench

@@ -1,0 +1,67 @@
+// The kernels alone, linked in from the module's code: what each path costs
+// without the call through the descriptor.
+#include <xmmintrin.h>
+
+#include "bench/BenchSupport.h"
+#include "bench/Benchmarks.h"
+#include "effect/ShapingProcessor.h"
+
+namespace bench {
+
+namespace {
+
+// The coefficients of the "Max" program.
+ShapingCoefficients maxCoefficients() {
+    return ShapingCoefficients{2.0f, 0.1f, 1.5f, 0.9f, 1.0f, 0.5f};
+}
+
+void wideKernel(benchmark::State& state, WideBlocksFunction kernel, Signal signal) {
+    const int32_t frames = static_cast<int32_t>(state.range(0));
+    StereoBlock block(static_cast<size_t>(frames), signal);
+    const ShapingCoefficients coefficients = maxCoefficients();
+    const double dividerSeconds = measureDividerSecondsPerDivision();
+    for (auto _ : state) {
+        kernel(coefficients, block.inputs[0], block.inputs[1], block.outputs[0], block.outputs[1],
+               frames / 8);
+        benchmark::ClobberMemory();
+    }
+    setStereoFrameCounters(state, frames, dividerSeconds);
+}
+
+// As wideKernel, with the processor's flush-to-zero and denormals-are-zero
+// modes switched on around the loop, as many audio hosts run their audio
+// threads. The benchmark is the host here; the module never touches these
+// modes.
+void wideKernelUnderHostFlushToZero(benchmark::State& state, WideBlocksFunction kernel,
+                                    Signal signal) {
+    constexpr unsigned int kFlushToZeroAndDenormalsAreZero = 0x8040;
+    const unsigned int hostModes = _mm_getcsr();
+    _mm_setcsr(hostModes | kFlushToZeroAndDenormalsAreZero);
+    wideKernel(state, kernel, signal);
+    _mm_setcsr(hostModes);
+}
+
+}  // namespace
+
+void registerKernelBenchmarks() {
+    if (processorHasAvxAndFma()) {
+        for (Signal signal : {Signal::noise, Signal::tiny, Signal::subnormal}) {
+            const std::string name = std::string("Kernel/wide_avx/") + signalName(signal);
+            benchmark::RegisterBenchmark(name.c_str(), wideKernel, shapeWideBlocksAvx, signal)
+                ->Arg(32)
+                ->Arg(512);
+        }
+        benchmark::RegisterBenchmark("Kernel/wide_avx/subnormal_host_ftz_daz",
+                                     wideKernelUnderHostFlushToZero, shapeWideBlocksAvx,
+                                     Signal::subnormal)
+            ->Arg(512);
+    }
+    for (Signal signal : {Signal::noise, Signal::subnormal}) {
+        const std::string name = std::string("Kernel/portable/") + signalName(signal);
+        benchmark::RegisterBenchmark(name.c_str(), wideKernel, shapeWideBlocksPortable, signal)
+            ->Arg(32)
+            ->Arg(512);
+    }
+}
+
+}  // namespace bench

@@ -1,0 +1,279 @@
+// White-box: the AVX kernel against the portable kernel, bit for bit, on
+// inputs and coefficients of every bit pattern. The AVX kernel reorders its
+// work across blocks for speed (a plain loop for a few blocks, a pipelined
+// one for more); these cases cross every block count at which its structure
+// changes, in place and apart, at misaligned starts, and check that nothing
+// outside the blocks is touched.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "effect/ShapingProcessor.h"
+
+namespace {
+
+uint32_t nextRandom(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+float floatOf(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// Samples a host may send and samples no host should: each of the 2^32 bit
+// patterns is equally likely in the first kind, the second mixes audio-range
+// noise with the special values.
+float randomSample(uint32_t& state) {
+    const uint32_t choice = nextRandom(state) % 4;
+    if (choice == 0) {
+        static const float specials[] = {
+            0.0f,
+            -0.0f,
+            floatOf(1),  // smallest subnormal
+            -floatOf(1),
+            floatOf(0x007fffffu),  // largest subnormal
+            1e-12f,
+            1e-9f,
+            std::numeric_limits<float>::min(),
+            std::numeric_limits<float>::max(),
+            -std::numeric_limits<float>::max(),
+            std::numeric_limits<float>::infinity(),
+            -std::numeric_limits<float>::infinity(),
+            std::numeric_limits<float>::quiet_NaN(),
+            floatOf(0xffc00001u),  // negative NaN with a payload
+            floatOf(0x7f800001u),  // signalling NaN
+            0.5f,
+            1.0f,
+            -1.0f,
+            2.0f,
+        };
+        return specials[nextRandom(state) % (sizeof(specials) / sizeof(specials[0]))];
+    }
+    if (choice == 1) {
+        return static_cast<float>(static_cast<int32_t>(nextRandom(state))) * (2.0f / 2147483648.0f);
+    }
+    return floatOf(nextRandom(state));
+}
+
+struct CoefficientCase {
+    const char* name;
+    ShapingCoefficients coefficients;
+    // Coefficients that parameter values from 0.0 to 1.0 give. Outside that
+    // range the formulas stand as they are and a negative output gain, for
+    // one, takes the output past -1.0.
+    bool inRange;
+};
+
+void PrintTo(const CoefficientCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CoefficientCase> coefficientCases() {
+    std::vector<CoefficientCase> cases = {
+        {"Subtle", {1.0f, 0.5f, 1.0f, 0.5f, 0.5f, 1.0f}, true},
+        {"Max", {2.0f, 0.1f, 1.5f, 0.9f, 1.0f, 0.5f}, true},
+        {"Medium", {1.0f, 0.1f, 1.5f, 0.5f, 0.5f, 1.0f}, true},
+        {"DryOnly", {2.0f, 0.3f, 1.2f, 0.5f, 0.0f, 2.0f}, true},
+        {"NegativeGain", {-1.5f, 0.2f, 1.1f, 0.7f, 0.8f, -0.5f}, false},
+        {"ZeroKnee", {1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f}, false},
+        {"Huge", {3e38f, -4e37f, 1e30f, -2.0f, 7.0f, 1e20f}, false},
+    };
+    // Coefficients of every bit pattern, NaN and infinities included.
+    uint32_t state = 0x2545f491u;
+    for (int i = 0; i < 6; ++i) {
+        ShapingCoefficients c{};
+        c.inputGainFactor = floatOf(nextRandom(state));
+        c.curve1Knee = floatOf(nextRandom(state));
+        c.curve2Scale = floatOf(nextRandom(state));
+        c.curveCrossfade = floatOf(nextRandom(state));
+        c.wet = floatOf(nextRandom(state));
+        c.outputGainFactor = floatOf(nextRandom(state));
+        static const char* names[] = {"RandomBits0", "RandomBits1", "RandomBits2",
+                                      "RandomBits3", "RandomBits4", "RandomBits5"};
+        cases.push_back({names[i], c, false});
+    }
+    return cases;
+}
+
+// Block counts around every change of the kernel's loop structure, and long
+// runs.
+const int32_t kBlockCounts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 64, 129};
+
+// Frames of room before and after the blocks, filled with a sentinel that
+// must survive.
+constexpr size_t kGuard = 11;
+constexpr uint32_t kSentinelBits = 0x7fa5a5a5u;
+
+class WideKernel : public ::testing::TestWithParam<CoefficientCase> {
+protected:
+    void SetUp() override {
+        if (!processorHasAvxAndFma()) {
+            GTEST_SKIP() << "this processor has no AVX and FMA";
+        }
+    }
+};
+
+std::string bitsText(float value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08x", bitsOf(value));
+    return text;
+}
+
+// Runs one kernel over blockCount blocks with inputs copied from source, at
+// a start offset of offset floats, in place or into buffers of their own;
+// returns both channels' whole buffers, guards included.
+struct KernelRun {
+    std::vector<float> channel0;
+    std::vector<float> channel1;
+};
+
+enum class Layout { separate, inPlace, crossed };
+
+KernelRun runKernel(WideBlocksFunction kernel, const ShapingCoefficients& coefficients,
+                    const std::vector<float>& source0, const std::vector<float>& source1,
+                    int32_t blockCount, size_t offset, Layout layout) {
+    const size_t frames = static_cast<size_t>(blockCount) * 8;
+    const size_t size = offset + frames + kGuard;
+    std::vector<float> in0(size, floatOf(kSentinelBits));
+    std::vector<float> in1(size, floatOf(kSentinelBits));
+    std::memcpy(in0.data() + offset, source0.data(), frames * sizeof(float));
+    std::memcpy(in1.data() + offset, source1.data(), frames * sizeof(float));
+    std::vector<float> out0(size, floatOf(kSentinelBits));
+    std::vector<float> out1(size, floatOf(kSentinelBits));
+    switch (layout) {
+    case Layout::separate:
+        kernel(coefficients, in0.data() + offset, in1.data() + offset, out0.data() + offset,
+               out1.data() + offset, blockCount);
+        return KernelRun{out0, out1};
+    case Layout::inPlace:
+        kernel(coefficients, in0.data() + offset, in1.data() + offset, in0.data() + offset,
+               in1.data() + offset, blockCount);
+        return KernelRun{in0, in1};
+    case Layout::crossed:
+        // Each output is the other channel's input buffer.
+        kernel(coefficients, in0.data() + offset, in1.data() + offset, in1.data() + offset,
+               in0.data() + offset, blockCount);
+        return KernelRun{in1, in0};
+    }
+    return KernelRun{};
+}
+
+const char* layoutName(Layout layout) {
+    switch (layout) {
+    case Layout::separate:
+        return "separate";
+    case Layout::inPlace:
+        return "in place";
+    case Layout::crossed:
+        return "crossed";
+    }
+    return "?";
+}
+
+TEST_P(WideKernel, MatchesPortableBitForBit) {
+    const ShapingCoefficients& coefficients = GetParam().coefficients;
+    uint32_t state = 0x9e3779b9u;
+    for (int32_t blockCount : kBlockCounts) {
+        const size_t frames = static_cast<size_t>(blockCount) * 8;
+        std::vector<float> source0(frames);
+        std::vector<float> source1(frames);
+        for (size_t i = 0; i < frames; ++i) {
+            source0[i] = randomSample(state);
+            source1[i] = randomSample(state);
+        }
+        for (size_t offset : {size_t{0}, size_t{1}, size_t{3}}) {
+            for (Layout layout : {Layout::separate, Layout::inPlace, Layout::crossed}) {
+                const KernelRun wide = runKernel(shapeWideBlocksAvx, coefficients, source0, source1,
+                                                 blockCount, offset, layout);
+                const KernelRun portable = runKernel(shapeWideBlocksPortable, coefficients, source0,
+                                                     source1, blockCount, offset, layout);
+                const std::vector<float>* wideChannels[] = {&wide.channel0, &wide.channel1};
+                const std::vector<float>* portableChannels[] = {&portable.channel0,
+                                                                &portable.channel1};
+                for (int channel = 0; channel < 2; ++channel) {
+                    const std::vector<float>& w = *wideChannels[channel];
+                    const std::vector<float>& p = *portableChannels[channel];
+                    ASSERT_EQ(w.size(), p.size());
+                    for (size_t i = 0; i < w.size(); ++i) {
+                        ASSERT_EQ(bitsOf(w[i]), bitsOf(p[i]))
+                            << "blocks " << blockCount << ", offset " << offset << ", "
+                            << layoutName(layout) << ", channel " << channel << ", index " << i
+                            << " (frame " << static_cast<int64_t>(i) - static_cast<int64_t>(offset)
+                            << "): AVX " << bitsText(w[i]) << ", portable " << bitsText(p[i]);
+                    }
+                }
+                // Outside the blocks every sentinel stands (the crossed
+                // layout's guard frames are the other input's, also
+                // sentinels).
+                for (const std::vector<float>* channel : wideChannels) {
+                    for (size_t i = 0; i < offset; ++i) {
+                        ASSERT_EQ(bitsOf((*channel)[i]), kSentinelBits) << "before, index " << i;
+                    }
+                    for (size_t i = offset + frames; i < channel->size(); ++i) {
+                        ASSERT_EQ(bitsOf((*channel)[i]), kSentinelBits) << "after, index " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// With coefficients in range, no output of the wide path is NaN or beyond
+// full scale, whatever the input: the ceiling turns NaN into 1.0.
+class WideKernelInRange : public WideKernel {};
+
+TEST_P(WideKernelInRange, StaysWithinFullScale) {
+    const ShapingCoefficients& coefficients = GetParam().coefficients;
+    uint32_t state = 0x51ed270bu;
+    constexpr int32_t blockCount = 40;
+    std::vector<float> in0(blockCount * 8);
+    std::vector<float> in1(blockCount * 8);
+    for (size_t i = 0; i < in0.size(); ++i) {
+        in0[i] = randomSample(state);
+        in1[i] = randomSample(state);
+    }
+    std::vector<float> out0(in0.size());
+    std::vector<float> out1(in1.size());
+    shapeWideBlocksAvx(coefficients, in0.data(), in1.data(), out0.data(), out1.data(), blockCount);
+    for (size_t i = 0; i < out0.size(); ++i) {
+        EXPECT_LE(std::fabs(out0[i]), 1.0f) << "frame " << i << ", input " << bitsText(in0[i]);
+        EXPECT_LE(std::fabs(out1[i]), 1.0f) << "frame " << i << ", input " << bitsText(in1[i]);
+    }
+}
+
+std::vector<CoefficientCase> inRangeCases() {
+    std::vector<CoefficientCase> cases;
+    for (const CoefficientCase& c : coefficientCases()) {
+        if (c.inRange) {
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<CoefficientCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernelInRange, ::testing::ValuesIn(inRangeCases()),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernel, ::testing::ValuesIn(coefficientCases()),
+                         caseName);
+
+}  // namespace
