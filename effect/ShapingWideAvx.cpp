@@ -80,13 +80,23 @@ struct Divided {
     __m256 y2;
 };
 
+// x * G with x as the instruction's first source operand, which is the NaN
+// the product carries when both are NaN: a NaN sample keeps its own sign.
+// Written out because the compiler may swap the operands of a multiply.
+inline __m256 multiplySampleFirst(__m256 x, __m256 gain) {
+#if defined(__GNUC__)
+    __m256 product;
+    __asm__("vmulps %2, %1, %0" : "=x"(product) : "x"(x), "xm"(gain));
+    return product;
+#else
+    const __m256 product = _mm256_mul_ps(x, gain);
+    return _mm256_blendv_ps(product, x, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
+#endif
+}
+
 // Steps 1 to 6: gain, magnitude and the two curves.
 inline Divided divide(const WideCoefficients& c, __m256 x) {
-    // x * G. When both are NaN the product is the sample's NaN, as for a
-    // multiply whose first operand is x; the compiler is free to swap the
-    // operands of a multiply, so a NaN sample is taken as it is.
-    const __m256 product = _mm256_mul_ps(x, c.inputGain);
-    const __m256 gained = _mm256_blendv_ps(product, x, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
+    const __m256 gained = multiplySampleFirst(x, c.inputGain);
     const __m256 m = _mm256_andnot_ps(c.signMask, gained);
     const __m256 y1 = _mm256_div_ps(m, _mm256_add_ps(m, c.knee));
     const __m256 y2 = _mm256_div_ps(_mm256_mul_ps(m, c.scale), _mm256_add_ps(m, c.half));
