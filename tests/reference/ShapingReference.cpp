@@ -4,7 +4,6 @@
 #include "tests/reference/ShapingReference.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace reference {
 
@@ -41,18 +40,6 @@ float fusedMultiplyAdd(float a, float b, float c) {
     const float upper = rounded > other ? rounded : other;
     const float lower = rounded > other ? other : rounded;
     return error > 0.0 ? upper : lower;
-}
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float floatOf(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
 }
 
 const std::array<FactoryProgram, 4>& factoryPrograms() {

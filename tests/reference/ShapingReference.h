@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "tests/reference/FloatBits.h"
+
 namespace reference {
 
 // Parameter values in index order: gain in, shape 1, shape 2, shape mix, wet,
@@ -61,8 +63,5 @@ void process(const Coefficients& c, const float* input0, const float* input1, fl
 // corrected only where it lands exactly halfway between two floats, by the
 // sign of its error.
 float fusedMultiplyAdd(float a, float b, float c);
-
-uint32_t bitsOf(float value);
-float floatOf(uint32_t bits);
 
 }  // namespace reference
