@@ -11,6 +11,14 @@ namespace {
 
 constexpr uint32_t kSignBit = 0x80000000u;
 
+// Where a float sits on the line of representable values: an infinity
+// stands where the next power of two would, 2^128, so that the halfway point
+// between the largest float and infinity is the overflow threshold.
+double pointOf(float value) {
+    return std::isinf(value) ? std::copysign(0x1p128, static_cast<double>(value))
+                             : static_cast<double>(value);
+}
+
 }  // namespace
 
 float fusedMultiplyAdd(float a, float b, float c) {
@@ -33,7 +41,7 @@ float fusedMultiplyAdd(float a, float b, float c) {
     // between the two floats around it; there the error decides.
     const float other =
         std::nextafter(rounded, static_cast<float>(sum > rounded ? INFINITY : -INFINITY));
-    const double halfway = (static_cast<double>(rounded) + static_cast<double>(other)) / 2.0;
+    const double halfway = (pointOf(rounded) + pointOf(other)) / 2.0;
     if (sum != halfway || error == 0.0) {
         return rounded;
     }
