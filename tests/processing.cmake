@@ -17,7 +17,6 @@ if(OSTREL_BLACKBOX_ONLY)
 endif()
 
 ostrel_whitebox_test(ostrel_processing_kernel_tests processing_kernels_test.cpp)
-target_link_libraries(ostrel_processing_kernel_tests PRIVATE ostrel_reference)
 
 # Sanitizer runtimes do not run under the emulator; the plain builds cover it.
 if(OSTREL_SANITIZE)
