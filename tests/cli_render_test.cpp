@@ -13,6 +13,8 @@
 
 #include "tests/cli_harness.h"
 #include "tests/cli_shaping_reference.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/reference/ShapingReference.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ namespace ref = shaping_reference;
 std::string bitsText(float value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.9g (0x%08X)", static_cast<double>(value),
-                  static_cast<unsigned>(ref::bitsOf(value)));
+                  static_cast<unsigned>(reference::bitsOf(value)));
     return text;
 }
 
@@ -34,7 +36,7 @@ std::string bitsText(float value) {
                << "length " << actual.size() << ", expected " << expected.size();
     }
     for (size_t i = 0; i < expected.size(); ++i) {
-        if (ref::bitsOf(expected[i]) != ref::bitsOf(actual[i])) {
+        if (reference::bitsOf(expected[i]) != reference::bitsOf(actual[i])) {
             return ::testing::AssertionFailure() << "frame " << i << ": " << bitsText(actual[i])
                                                  << ", expected " << bitsText(expected[i]);
         }
@@ -139,7 +141,7 @@ TEST_P(RenderMax, MatchesReferenceSampleForSample) {
     const FloatAudio output = readFloats(out);
     EXPECT_EQ(output.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     ASSERT_EQ(output.info.channels, 2);
-    const ref::Coefficients max = ref::coefficientsFor(ref::kMax);
+    const reference::Coefficients max = reference::coefficientsFor(ref::kMax);
     EXPECT_TRUE(
         sameBits(ref::processInBlocks(left, c.blockSize, max), channel(output.samples, 2, 0)))
         << "left";
@@ -201,7 +203,7 @@ TEST(Render, MonoInputFeedsBothInputsAndGivesStereo) {
     ASSERT_EQ(output.info.channels, 2);
     EXPECT_EQ(output.info.samplerate, 44100);
     const std::vector<float> expected =
-        ref::processInBlocks(mono, 512, ref::coefficientsFor(ref::kDefault));
+        ref::processInBlocks(mono, 512, reference::coefficientsFor(ref::kDefault));
     EXPECT_TRUE(sameBits(expected, channel(output.samples, 2, 0))) << "left";
     EXPECT_TRUE(sameBits(expected, channel(output.samples, 2, 1))) << "right";
 }
