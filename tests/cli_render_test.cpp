@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -21,13 +20,6 @@ namespace {
 using namespace cli_test;
 namespace ref = shaping_reference;
 
-std::string bitsText(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9g (0x%08X)", static_cast<double>(value),
-                  static_cast<unsigned>(reference::bitsOf(value)));
-    return text;
-}
-
 // Compares two channels bit for bit and names the first frame that differs.
 ::testing::AssertionResult sameBits(const std::vector<float>& expected,
                                     const std::vector<float>& actual) {
@@ -37,8 +29,9 @@ std::string bitsText(float value) {
     }
     for (size_t i = 0; i < expected.size(); ++i) {
         if (reference::bitsOf(expected[i]) != reference::bitsOf(actual[i])) {
-            return ::testing::AssertionFailure() << "frame " << i << ": " << bitsText(actual[i])
-                                                 << ", expected " << bitsText(expected[i]);
+            return ::testing::AssertionFailure()
+                   << "frame " << i << ": " << reference::hexBits(actual[i]) << ", expected "
+                   << reference::hexBits(expected[i]);
         }
     }
     return ::testing::AssertionSuccess();
