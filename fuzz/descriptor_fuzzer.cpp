@@ -16,9 +16,10 @@
 // - getParameter returns, bit for bit, what was last set (or what the last
 //   program selected holds), and 0.0 outside 0 to 5;
 // - each output sample is, bit for bit, the one the shaping steps give for
-//   its input, computed here independently (a NaN from the scalar path may
-//   be any NaN); while every parameter value is within 0 to 1 its magnitude
-//   is at most 1.0, unless it is a NaN from the scalar path;
+//   its input, computed independently of the module by the tests' reference
+//   in tests/reference (a NaN from the scalar path may be any NaN); while
+//   every parameter value is within 0 to 1 its magnitude is at most 1.0,
+//   unless it is a NaN from the scalar path;
 // - frames at or after the frame count, and all frames for a count of 0 or
 //   less, are not touched;
 // - the module calls its host only for the version query at creation.
@@ -33,6 +34,8 @@
 #include "frame/Descriptor.h"
 #include "frame/Entry.h"
 #include "frame/Opcodes.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/reference/ShapingReference.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -59,17 +62,8 @@ void check(bool condition, const char* what, long long detail = 0) {
     }
 }
 
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float floatOf(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
+using reference::bitsOf;
+using reference::floatOf;
 
 // Reads the fuzzer's bytes front to back; past the end every read is 0.
 class ByteReader {
@@ -207,30 +201,18 @@ intptr_t countingHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-// The four factory programs, parameter values in index order.
-struct Program {
-    const char* name;
-    float values[6];
-};
-constexpr Program kFactoryPrograms[4] = {
-    {"Subtle", {0.5f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f}},
-    {"Max", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.25f}},
-    {"Medium", {0.5f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f}},
-    {"Default", {0.1250125f, 0.75f, 0.25f, 0.75f, 1.0f, 0.5f}},
-};
-
 constexpr const char* kParameterNames[6] = {"GainIn",   "Shape1", "Shape2",
                                             "Shape1/2", "Wet",    "GainOut"};
 constexpr const char* kParameterLabels[6] = {"dB", "Shape1", "Shape2", "% Shape1", "%", "dB"};
 
 // What the host knows of the effect's state from its own calls.
 struct Model {
-    float parameters[6];
+    reference::ParameterValues parameters;
     int32_t program = 0;
 
     void select(int32_t index) {
         program = index;
-        std::memcpy(parameters, kFactoryPrograms[index].values, sizeof(parameters));
+        parameters = reference::factoryPrograms()[static_cast<size_t>(index)].values;
     }
     bool parametersWithinRange() const {
         for (float value : parameters) {
@@ -241,59 +223,6 @@ struct Model {
         return true;
     }
 };
-
-// The shaping steps, written from the description of the two paths.
-struct Coefficients {
-    float G, k, s, c, w, H;
-};
-
-Coefficients coefficientsOf(const Model& model) {
-    const float* p = model.parameters;
-    return Coefficients{
-        p[0] * 2.0f,
-        static_cast<float>(0.5 - static_cast<double>(p[1]) * 0.4),
-        static_cast<float>(static_cast<double>(p[2]) * 0.5 + 1.0),
-        static_cast<float>(static_cast<double>(p[3]) * 0.8 + 0.1),
-        p[4],
-        p[5] * 2.0f,
-    };
-}
-
-float wideReference(const Coefficients& c, float x) {
-    // The product of the sample and G, the sample first: on x86 a NaN
-    // sample is the product's NaN whatever G is. Only its sign matters.
-    const float gained = std::isnan(x) ? x : x * c.G;
-    const uint32_t sign = bitsOf(gained) & 0x80000000u;
-    const float m = floatOf(bitsOf(gained) & 0x7FFFFFFFu);
-    const float y1 = m / (m + c.k);
-    const float y2 = (m * c.s) / (m + 0.5f);
-    const float y = std::fma(y1 - y2, c.c, y2);
-    const float z = std::fma(y - m, c.w, m);
-    const float product = z * c.H;
-    const float limited = product < 1.0f ? product : 1.0f;  // NaN gives 1.0
-    return floatOf(bitsOf(limited) | sign);
-}
-
-float scalarReference(const Coefficients& c, float x) {
-    float sigma = 1.0f;
-    if (x < 0.0f) {
-        x = floatOf(bitsOf(x) ^ 0x80000000u);
-        sigma = -1.0f;
-    }
-    float m = x * c.G;
-    if (static_cast<double>(m) < 1e-9) {
-        m = 0.0f;
-    }
-    const float y1 = m / (m + c.k);
-    const float y2 = (c.s * m) / (m + 0.5f);
-    const float y = ((y1 - y2) * c.c) + y2;
-    float z = ((y - m) * c.w) + m;
-    z = z * c.H;
-    if (z > 1.0f) {
-        z = 1.0f;
-    }
-    return z * sigma;
-}
 
 bool sameBits(float a, float b) { return bitsOf(a) == bitsOf(b); }
 
@@ -416,13 +345,14 @@ private:
         const float value = readValue(in_);
         effect_->setParameter(effect_, index, value);
         if (index >= 0 && index < 6) {
-            model_.parameters[index] = value;
+            model_.parameters[static_cast<size_t>(index)] = value;
         }
         getParameter(index);
     }
 
     void getParameter(int32_t index) {
-        const float expected = index >= 0 && index < 6 ? model_.parameters[index] : 0.0f;
+        const float expected =
+            index >= 0 && index < 6 ? model_.parameters[static_cast<size_t>(index)] : 0.0f;
         const float answer = effect_->getParameter(effect_, index);
         check(sameBits(answer, expected), "getParameter differs from the value last set", index);
     }
@@ -657,7 +587,8 @@ private:
         for (Guarded* buffer : {&in0, &in1, &out0, &out1}) {
             buffer->checkGuards("write outside an audio buffer");
         }
-        const Coefficients coefficients = coefficientsOf(model_);
+        // The expected samples: the shaping steps of the shared reference.
+        const reference::Coefficients coefficients = reference::coefficientsFor(model_.parameters);
         const bool withinRange = model_.parametersWithinRange();
         const size_t count = frames > 0 ? static_cast<size_t>(frames) : 0;
         const size_t wideFrames = count / 8 * 8;
@@ -672,8 +603,8 @@ private:
                     continue;
                 }
                 const bool wide = i < wideFrames;
-                const float expected =
-                    wide ? wideReference(coefficients, x[i]) : scalarReference(coefficients, x[i]);
+                const float expected = wide ? reference::wideLane(coefficients, x[i])
+                                            : reference::scalarSample(coefficients, x[i]);
                 // Which NaN comes out of the scalar path depends on the order
                 // the compiler gives the operands; that it is a NaN does not.
                 const bool matches =
@@ -683,9 +614,9 @@ private:
                                  "channel %d frame %zu of %d: input %08x output %08x expected "
                                  "%08x; G %08x k %08x s %08x c %08x w %08x H %08x\n",
                                  channel, i, frames, bitsOf(x[i]), bitsOf(out), bitsOf(expected),
-                                 bitsOf(coefficients.G), bitsOf(coefficients.k),
-                                 bitsOf(coefficients.s), bitsOf(coefficients.c),
-                                 bitsOf(coefficients.w), bitsOf(coefficients.H));
+                                 bitsOf(coefficients.inputGain), bitsOf(coefficients.knee),
+                                 bitsOf(coefficients.scale), bitsOf(coefficients.crossfade),
+                                 bitsOf(coefficients.wet), bitsOf(coefficients.outputGain));
                     fail(wide ? "wide path output differs from the shaping steps"
                               : "scalar path output differs from the shaping steps",
                          static_cast<long long>(i));
@@ -752,9 +683,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f) == 1,
           "effClose did not answer 1");
     for (int32_t index = 0; index < 6; ++index) {
-        check(
-            sameBits(bystander->getParameter(bystander, index), kFactoryPrograms[0].values[index]),
-            "another instance's calls changed this one", index);
+        check(sameBits(bystander->getParameter(bystander, index),
+                       reference::factoryPrograms()[0].values[static_cast<size_t>(index)]),
+              "another instance's calls changed this one", index);
     }
     check(bystander->dispatcher(bystander, effClose, 0, 0, nullptr, 0.0f) == 1,
           "effClose did not answer 1");

@@ -8,6 +8,8 @@
 
 #include "tests/cli_harness.h"
 #include "tests/cli_shaping_reference.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/reference/ShapingReference.h"
 
 namespace {
 
@@ -54,9 +56,9 @@ void expectCurve(const Csv& csv, size_t column, const ref::Parameters& parameter
     for (const std::vector<float>& row : csv.rows) inputs.push_back(row[0]);
     std::vector<float> expected(inputs.size());
     ref::processCall(inputs.data(), expected.data(), inputs.size(),
-                     ref::coefficientsFor(parameters));
+                     reference::coefficientsFor(parameters));
     for (size_t i = 0; i < inputs.size(); ++i) {
-        ASSERT_EQ(ref::bitsOf(csv.rows[i][column]), ref::bitsOf(expected[i]))
+        ASSERT_EQ(reference::bitsOf(csv.rows[i][column]), reference::bitsOf(expected[i]))
             << "input " << inputs[i] << " (row " << i << ", column " << column
             << "): " << csv.rows[i][column] << ", expected " << expected[i];
     }
@@ -181,25 +183,25 @@ namespace ref = shaping_reference;
 // paths, and shown to tell the two paths apart on these inputs: otherwise the
 // render and curve tests could not see how frames are split into calls.
 TEST(ShapingReference, GivesTheDocumentedValues) {
-    const ref::Coefficients subtle = ref::coefficientsFor(ref::kSubtle);
-    const ref::Coefficients max = ref::coefficientsFor(ref::kMax);
-    for (auto path : {ref::widePath, ref::scalarPath}) {
-        EXPECT_EQ(path(0.5f, subtle), 0.5f);
-        EXPECT_EQ(path(1.0f, subtle), 0.833333373f);
-        EXPECT_EQ(path(-1.0f, subtle), -0.833333373f);
-        EXPECT_EQ(path(0.1f, subtle), 0.133333325f);
-        EXPECT_EQ(path(2.0f, subtle), 1.0f);
-        EXPECT_EQ(path(-4.0f, subtle), -1.0f);
+    const reference::Coefficients subtle = reference::coefficientsFor(ref::kSubtle);
+    const reference::Coefficients max = reference::coefficientsFor(ref::kMax);
+    for (auto path : {reference::wideLane, reference::scalarSample}) {
+        EXPECT_EQ(path(subtle, 0.5f), 0.5f);
+        EXPECT_EQ(path(subtle, 1.0f), 0.833333373f);
+        EXPECT_EQ(path(subtle, -1.0f), -0.833333373f);
+        EXPECT_EQ(path(subtle, 0.1f), 0.133333325f);
+        EXPECT_EQ(path(subtle, 2.0f), 1.0f);
+        EXPECT_EQ(path(subtle, -4.0f), -1.0f);
     }
-    EXPECT_EQ(ref::widePath(0.1f, max), 0.321428567f);
-    EXPECT_EQ(ref::scalarPath(0.1f, max), 0.321428537f);
-    EXPECT_GT(ref::widePath(1e-12f, subtle), 1e-12f);
-    EXPECT_EQ(ref::scalarPath(1e-12f, subtle), 0.0f);
+    EXPECT_EQ(reference::wideLane(max, 0.1f), 0.321428567f);
+    EXPECT_EQ(reference::scalarSample(max, 0.1f), 0.321428537f);
+    EXPECT_GT(reference::wideLane(subtle, 1e-12f), 1e-12f);
+    EXPECT_EQ(reference::scalarSample(subtle, 1e-12f), 0.0f);
 }
 
 TEST(ShapingReference, PathsDifferOnTheTestSignal) {
     const std::vector<float> signal = cli_test::testSignal(1237, 1.5f, 1u);
-    const ref::Coefficients max = ref::coefficientsFor(ref::kMax);
+    const reference::Coefficients max = reference::coefficientsFor(ref::kMax);
     EXPECT_NE(ref::processInBlocks(signal, 5, max), ref::processInBlocks(signal, 512, max));
 }
 

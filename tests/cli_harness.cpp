@@ -173,54 +173,60 @@ SNDFILE* openForReading(const std::string& path, SF_INFO& info) {
     return file;
 }
 
+// One typed write or read of a whole file: libsndfile has one function per
+// sample type, the steps around it are the same.
+template <typename Sample>
+void writeSamples(const std::string& path, int format, int channels, int sampleRate,
+                  const std::vector<Sample>& interleaved,
+                  sf_count_t (*write)(SNDFILE*, const Sample*, sf_count_t)) {
+    SNDFILE* file = openForWriting(path, format, channels, sampleRate);
+    write(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size()));
+    sf_close(file);
+}
+
+template <typename Sample>
+std::vector<Sample> readSamples(const std::string& path, SF_INFO& info,
+                                sf_count_t (*read)(SNDFILE*, Sample*, sf_count_t)) {
+    SNDFILE* file = openForReading(path, info);
+    std::vector<Sample> samples(static_cast<size_t>(info.frames * info.channels));
+    read(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return samples;
+}
+
 }  // namespace
 
 void writeFloats(const std::string& path, int format, int channels, int sampleRate,
                  const std::vector<float>& interleaved) {
-    SNDFILE* file = openForWriting(path, format, channels, sampleRate);
-    sf_write_float(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size()));
-    sf_close(file);
+    writeSamples(path, format, channels, sampleRate, interleaved, sf_write_float);
 }
 
 void writeShorts(const std::string& path, int format, int channels, int sampleRate,
                  const std::vector<short>& interleaved) {
-    SNDFILE* file = openForWriting(path, format, channels, sampleRate);
-    sf_write_short(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size()));
-    sf_close(file);
+    writeSamples(path, format, channels, sampleRate, interleaved, sf_write_short);
 }
 
 void writeInts(const std::string& path, int format, int channels, int sampleRate,
                const std::vector<int>& interleaved) {
-    SNDFILE* file = openForWriting(path, format, channels, sampleRate);
-    sf_write_int(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size()));
-    sf_close(file);
+    writeSamples(path, format, channels, sampleRate, interleaved, sf_write_int);
 }
 
 FloatAudio readFloats(const std::string& path) {
     FloatAudio audio;
-    SNDFILE* file = openForReading(path, audio.info);
-    audio.samples.resize(static_cast<size_t>(audio.info.frames * audio.info.channels));
-    sf_read_float(file, audio.samples.data(), static_cast<sf_count_t>(audio.samples.size()));
-    sf_close(file);
+    audio.samples = readSamples(path, audio.info, sf_read_float);
     return audio;
 }
 
 std::vector<int> readInts(const std::string& path, SF_INFO* infoOut) {
     SF_INFO info{};
-    SNDFILE* file = openForReading(path, info);
-    std::vector<int> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_read_int(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
+    std::vector<int> samples = readSamples(path, info, sf_read_int);
     if (infoOut != nullptr) *infoOut = info;
     return samples;
 }
 
 std::vector<short> readShorts(const std::string& path, SF_INFO* infoOut) {
     SF_INFO info{};
-    SNDFILE* file = openForReading(path, info);
-    std::vector<short> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_read_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
+    std::vector<short> samples = readSamples(path, info, sf_read_short);
     if (infoOut != nullptr) *infoOut = info;
     return samples;
 }

@@ -7,24 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <thread>
 
 #include "tests/cli_harness.h"
 #include "tests/cli_shaping_reference.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/reference/ShapingReference.h"
 
 namespace {
 
 using namespace cli_test;
 namespace ref = shaping_reference;
-
-std::string bitsText(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9g (0x%08X)", static_cast<double>(value),
-                  static_cast<unsigned>(ref::bitsOf(value)));
-    return text;
-}
 
 // Compares two channels bit for bit and names the first frame that differs.
 ::testing::AssertionResult sameBits(const std::vector<float>& expected,
@@ -34,9 +28,10 @@ std::string bitsText(float value) {
                << "length " << actual.size() << ", expected " << expected.size();
     }
     for (size_t i = 0; i < expected.size(); ++i) {
-        if (ref::bitsOf(expected[i]) != ref::bitsOf(actual[i])) {
-            return ::testing::AssertionFailure() << "frame " << i << ": " << bitsText(actual[i])
-                                                 << ", expected " << bitsText(expected[i]);
+        if (reference::bitsOf(expected[i]) != reference::bitsOf(actual[i])) {
+            return ::testing::AssertionFailure()
+                   << "frame " << i << ": " << reference::hexBits(actual[i]) << ", expected "
+                   << reference::hexBits(expected[i]);
         }
     }
     return ::testing::AssertionSuccess();
@@ -139,7 +134,7 @@ TEST_P(RenderMax, MatchesReferenceSampleForSample) {
     const FloatAudio output = readFloats(out);
     EXPECT_EQ(output.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     ASSERT_EQ(output.info.channels, 2);
-    const ref::Coefficients max = ref::coefficientsFor(ref::kMax);
+    const reference::Coefficients max = reference::coefficientsFor(ref::kMax);
     EXPECT_TRUE(
         sameBits(ref::processInBlocks(left, c.blockSize, max), channel(output.samples, 2, 0)))
         << "left";
@@ -201,7 +196,7 @@ TEST(Render, MonoInputFeedsBothInputsAndGivesStereo) {
     ASSERT_EQ(output.info.channels, 2);
     EXPECT_EQ(output.info.samplerate, 44100);
     const std::vector<float> expected =
-        ref::processInBlocks(mono, 512, ref::coefficientsFor(ref::kDefault));
+        ref::processInBlocks(mono, 512, reference::coefficientsFor(ref::kDefault));
     EXPECT_TRUE(sameBits(expected, channel(output.samples, 2, 0))) << "left";
     EXPECT_TRUE(sameBits(expected, channel(output.samples, 2, 1))) << "right";
 }

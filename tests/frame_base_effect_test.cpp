@@ -21,12 +21,13 @@
 #include "frame/Opcodes.h"
 #include "host/RecordingHost.h"
 #include "tests/frame_test_helpers.h"
+#include "tests/reference/FloatBits.h"
 
 namespace {
 
-using frame_test::bitsOf;
 using frame_test::GuardedBuffer;
 using host::RecordingHost;
+using reference::bitsOf;
 
 // The smallest effect: supplies the one operation every effect must, and
 // shows the base's protected state.

@@ -13,6 +13,7 @@
 #include "host/EffectInstance.h"
 #include "host/RecordingHost.h"
 #include "tests/frame_test_helpers.h"
+#include "tests/reference/FloatBits.h"
 
 namespace frame_test {
 
@@ -66,7 +67,7 @@ inline ObservableState observe(const host::EffectInstance& effect) {
     state.currentProgram = effect.dispatch(effGetProgram);
     for (int32_t i = 0; i < 6; ++i) {
         const auto slot = static_cast<size_t>(i);
-        state.parameterBits[slot] = bitsOf(effect.getParameter(i));
+        state.parameterBits[slot] = reference::bitsOf(effect.getParameter(i));
         state.displays[slot] = effect.parameterDisplay(i);
         state.names[slot] = effect.parameterName(i);
         state.labels[slot] = effect.parameterLabel(i);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tests/frame_blackbox_helpers.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/reference/TextReference.h"
 #include "tests/support/TestModule.h"
 
 namespace {
@@ -19,8 +21,8 @@ using frame_test::FrameHostTest;
 using frame_test::GuardedBuffer;
 using frame_test::ObservableState;
 using frame_test::observe;
-using frame_test::paddedBytes;
 using host::RecordingHost;
+using reference::paddedBytes;
 
 constexpr intptr_t kIdentify = 0x4E764566;  // NvEf
 
@@ -304,7 +306,7 @@ TEST_P(SetProgramValue, ComparesInFullWidth) {
         EXPECT_EQ(observe(effect), before) << "a refused selection changed something";
     } else {
         // A selection applies the factory values, which undoes the edit.
-        EXPECT_NE(frame_test::bitsOf(effect.getParameter(0)), frame_test::bitsOf(0.9f));
+        EXPECT_NE(reference::bitsOf(effect.getParameter(0)), reference::bitsOf(0.9f));
     }
     EXPECT_TRUE(RecordingHost::calls().empty());
 }

@@ -14,13 +14,14 @@
 
 #include "host/ModuleLibrary.h"
 #include "tests/frame_blackbox_helpers.h"
+#include "tests/reference/FloatBits.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
-using frame_test::bitsOf;
 using frame_test::FrameHostTest;
 using host::RecordingHost;
+using reference::bitsOf;
 
 host::ModuleLibrary& shippedModule() {
     return testing_support::loadedModule(testing_support::shippedModulePath());

@@ -14,12 +14,13 @@
 #include "frame/Opcodes.h"
 #include "host/RecordingHost.h"
 #include "tests/frame_test_helpers.h"
+#include "tests/reference/FloatBits.h"
 
 namespace {
 
-using frame_test::bitsOf;
 using frame_test::GuardedBuffer;
 using host::RecordingHost;
+using reference::bitsOf;
 
 class ServiceEffect : public AudioEffectX {
 public:

@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "tests/frame_blackbox_helpers.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/reference/TextReference.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
-using frame_test::bitsOf;
 using frame_test::escaped;
-using frame_test::floatFromBits;
 using frame_test::FrameHostTest;
 using frame_test::GuardedBuffer;
 using frame_test::ObservableState;
 using frame_test::observe;
-using frame_test::paddedBytes;
-using frame_test::referenceDecibelText;
-using frame_test::referenceFloatText;
+using reference::bitsOf;
+using reference::floatOf;
+using reference::paddedBytes;
 
 constexpr int32_t kTextLimit = 8;
 constexpr size_t kTextBytes = kTextLimit + 1;
@@ -40,23 +40,6 @@ void expectParameterText(const host::EffectInstance& effect, int32_t opcode, int
         << "opcode " << opcode << " index " << index << ": got \""
         << escaped(buffer.bytes(kTextBytes)) << "\"";
     EXPECT_TRUE(buffer.untouchedFrom(kTextBytes)) << "wrote past position 8";
-}
-
-// The display of index for a stored value, from the parameter table and the
-// reference formats: gains show the factor (value times 2) in decibels,
-// shapes the value, the mix and wet amounts the value times 100, all
-// products in single precision.
-std::string referenceDisplay(int32_t index, float value) {
-    switch (index) {
-    case 0:
-    case 5:
-        return referenceDecibelText(value * 2.0f, kTextLimit);
-    case 1:
-    case 2:
-        return referenceFloatText(value, kTextLimit);
-    default:
-        return referenceFloatText(value * 100.0f, kTextLimit);
-    }
 }
 
 TEST_F(FrameHostTest, NewEffectHasTheDefaultValues) {
@@ -90,7 +73,7 @@ TEST_F(FrameHostTest, ValuesAreStoredAsGivenWithoutClamping) {
     for (int32_t index = 0; index < 6; ++index) {
         host::EffectInstance effect = testing_support::newEffect();
         for (uint32_t bits : valueBits) {
-            effect.setParameter(index, floatFromBits(bits));
+            effect.setParameter(index, floatOf(bits));
             EXPECT_EQ(bitsOf(effect.getParameter(index)), bits)
                 << "index " << index << " value bits 0x" << std::hex << bits;
         }
@@ -105,7 +88,7 @@ TEST_F(FrameHostTest, SettingOneParameterChangesOnlyThatOne) {
         ObservableState after = observe(effect);
         const auto slot = static_cast<size_t>(index);
         EXPECT_EQ(after.parameterBits[slot], bitsOf(0.3f));
-        EXPECT_EQ(after.displays[slot], referenceDisplay(index, 0.3f));
+        EXPECT_EQ(after.displays[slot], reference::parameterDisplay(index, 0.3f));
         // Put the one expected change back; everything else must be as before.
         after.parameterBits[slot] = before.parameterBits[slot];
         after.displays[slot] = before.displays[slot];
@@ -276,7 +259,8 @@ TEST_F(FrameHostTest, DisplaysFollowTheReferenceFormats) {
         for (float value : values) {
             effect.setParameter(index, value);
             SCOPED_TRACE("index " + std::to_string(index) + " value " + std::to_string(value));
-            expectParameterText(effect, effGetParamDisplay, index, referenceDisplay(index, value));
+            expectParameterText(effect, effGetParamDisplay, index,
+                                reference::parameterDisplay(index, value));
         }
     }
 }

@@ -8,17 +8,19 @@
 #include <string>
 
 #include "tests/frame_blackbox_helpers.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/reference/TextReference.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
-using frame_test::bitsOf;
 using frame_test::escaped;
 using frame_test::FrameHostTest;
 using frame_test::GuardedBuffer;
 using frame_test::ObservableState;
 using frame_test::observe;
-using frame_test::paddedBytes;
+using reference::bitsOf;
+using reference::paddedBytes;
 
 // Stored program names hold at most 23 characters and the terminator.
 constexpr int32_t kNameLimit = 23;
@@ -99,16 +101,8 @@ TEST_F(FrameHostTest, FactoryProgramDisplays) {
     for (int32_t program = 0; program < 4; ++program) {
         effect.dispatch(effSetProgram, 0, program);
         for (int32_t i = 0; i < 6; ++i) {
-            const float value = frame_test::floatFromBits(kFactory[program].valueBits[i]);
-            std::string expected;
-            if (i == 0 || i == 5) {
-                expected = frame_test::referenceDecibelText(value * 2.0f, 8);
-            } else if (i == 1 || i == 2) {
-                expected = frame_test::referenceFloatText(value, 8);
-            } else {
-                expected = frame_test::referenceFloatText(value * 100.0f, 8);
-            }
-            EXPECT_EQ(effect.parameterDisplay(i), expected)
+            const float value = reference::floatOf(kFactory[program].valueBits[i]);
+            EXPECT_EQ(effect.parameterDisplay(i), reference::parameterDisplay(i, value))
                 << "program " << program << " parameter " << i;
         }
     }
@@ -242,7 +236,7 @@ TEST_F(FrameHostTest, EditsSurviveWhileTheProgramStaysCurrent) {
     effect.dispatch(effSetProgram, 0, -1);
     rename(effect, "Still here");
     EXPECT_EQ(bitsOf(effect.getParameter(4)), bitsOf(0.2f));
-    EXPECT_EQ(effect.parameterDisplay(4), frame_test::referenceFloatText(0.2f * 100.0f, 8));
+    EXPECT_EQ(effect.parameterDisplay(4), reference::floatText(0.2f * 100.0f, 8));
     EXPECT_EQ(effect.dispatch(effGetProgram), 2);
     effect.dispatch(effSetProgram, 0, 0);
     EXPECT_EQ(bitsOf(effect.getParameter(4)), bitsOf(0.5f));

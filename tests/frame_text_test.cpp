@@ -13,16 +13,18 @@
 #include "frame/BoundedText.h"
 #include "frame/ExtendedEffect.h"
 #include "tests/frame_test_helpers.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/reference/TextReference.h"
 
 namespace {
 
-using frame_test::bitsOf;
 using frame_test::escaped;
-using frame_test::floatFromBits;
 using frame_test::GuardedBuffer;
-using frame_test::paddedBytes;
-using frame_test::referenceDecibelText;
-using frame_test::referenceFloatText;
+using reference::bitsOf;
+using reference::decibelText;
+using reference::floatOf;
+using reference::floatText;
+using reference::paddedBytes;
 
 class TextEffect : public AudioEffectX {
 public:
@@ -179,8 +181,8 @@ const FormatRow kFloatTable[] = {
     {"positiveInfinity", std::numeric_limits<float>::infinity(), 8, "Huge!"},
     {"negativeInfinity", -std::numeric_limits<float>::infinity(), 8, "Huge!"},
     {"largestFinite", std::numeric_limits<float>::max(), 8, "Huge!"},
-    {"smallestSubnormal", floatFromBits(1), 8, "0.000000"},
-    {"negativeSubnormal", floatFromBits(0x80000001u), 8, "-0.00000"},
+    {"smallestSubnormal", floatOf(1), 8, "0.000000"},
+    {"negativeSubnormal", floatOf(0x80000001u), 8, "-0.00000"},
 };
 
 INSTANTIATE_TEST_SUITE_P(FormatTable, FloatToString, ::testing::ValuesIn(kFloatTable),
@@ -199,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatRow{"minusLargest", -9999999.0f, 8, "-9999999"},
                       FormatRow{"quietNaN", std::numeric_limits<float>::quiet_NaN(), 8, "NaN"},
                       FormatRow{"negativeNaN", -std::numeric_limits<float>::quiet_NaN(), 8, "NaN"},
-                      FormatRow{"nanWithPayload", floatFromBits(0x7FC12345u), 8, "NaN"},
-                      FormatRow{"signallingNaN", floatFromBits(0x7F800001u), 8, "NaN"},
+                      FormatRow{"nanWithPayload", floatOf(0x7FC12345u), 8, "NaN"},
+                      FormatRow{"signallingNaN", floatOf(0x7F800001u), 8, "NaN"},
                       FormatRow{"nanUnder2", std::numeric_limits<float>::quiet_NaN(), 2, "Na"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -211,10 +213,10 @@ TEST(FrameReference, ReferenceGivesTheFormatTable) {
         if (std::isnan(row.value)) {
             continue;
         }
-        EXPECT_EQ(referenceFloatText(row.value, row.limit), row.text) << row.name;
+        EXPECT_EQ(floatText(row.value, row.limit), row.text) << row.name;
     }
-    EXPECT_EQ(referenceDecibelText(2.0f, 8), "6.020599");
-    EXPECT_EQ(referenceDecibelText(0.1f, 8), "-20.0000");
+    EXPECT_EQ(decibelText(2.0f, 8), "6.020599");
+    EXPECT_EQ(decibelText(0.1f, 8), "-20.0000");
 }
 
 // Values whose text the format's steps define: positive below 1e7, negative
@@ -230,7 +232,7 @@ std::vector<float> sweepValues() {
         // Exponents from 2^-30 to 2^23, either sign.
         const uint32_t exponent = 97 + next() % 54;
         const uint32_t bits = (next() & 0x807FFFFFu) | (exponent << 23);
-        const float value = floatFromBits(bits);
+        const float value = floatOf(bits);
         if (value < 10000000.0f && value > -1000000.0f) {
             values.push_back(value);
         }
@@ -247,7 +249,7 @@ TEST(FloatToStringSweep, MatchesTheReference) {
         for (int32_t limit : {8, 5}) {
             GuardedBuffer buffer;
             effect.float2string(value, buffer.data(), limit);
-            const std::string expected = referenceFloatText(value, limit);
+            const std::string expected = floatText(value, limit);
             const auto written = static_cast<size_t>(limit) + 1;
             ASSERT_EQ(buffer.bytes(written), paddedBytes(expected, limit))
                 << "value bits 0x" << std::hex << bitsOf(value) << " (" << value << ") limit "
@@ -289,7 +291,7 @@ TEST(DecibelToStringSweep, MatchesTheReference) {
         for (float v : {value, static_cast<float>(i + 121) / 121.0f * 2.0f}) {
             GuardedBuffer buffer;
             effect.dB2string(v, buffer.data(), 8);
-            EXPECT_EQ(buffer.bytes(9), paddedBytes(referenceDecibelText(v, 8), 8)) << "value " << v;
+            EXPECT_EQ(buffer.bytes(9), paddedBytes(decibelText(v, 8), 8)) << "value " << v;
         }
     }
 }
@@ -326,8 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RateRow{"negativeZeroSamples", 44100.0f, -0.0f, "0.000000"},
                       RateRow{"hundredSamples", 44100.0f, 100.0f, "441.0000"},
                       RateRow{"threeSamples", 48000.0f, 3.0f, "16000.00"},
-                      RateRow{"sevenSamples", 48000.0f, 7.0f,
-                              referenceFloatText(48000.0f / 7.0f, 8)},
+                      RateRow{"sevenSamples", 48000.0f, 7.0f, floatText(48000.0f / 7.0f, 8)},
                       RateRow{"negativeSamples", 44100.0f, -100.0f, "-441.000"},
                       RateRow{"zeroRate", 0.0f, 5.0f, "0.000000"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -348,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, MsToString,
     ::testing::Values(RateRow{"tenMilliseconds", 44100.0f, 441.0f, "10.00000"},
                       RateRow{"oneSample", 48000.0f, 1.0f,
-                              referenceFloatText(static_cast<float>(1000.0 / 48000.0), 8)},
+                              floatText(static_cast<float>(1000.0 / 48000.0), 8)},
                       RateRow{"thirdOfASecond", 44100.0f, 14700.0f, "333.3333"},
                       RateRow{"zeroSamples", 44100.0f, 0.0f, "0.000000"},
                       RateRow{"zeroRate", 0.0f, 5.0f, "Huge!"},

@@ -11,19 +11,15 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 
 #include "effect/FusedMultiplyAdd.h"
+#include "tests/reference/FloatBits.h"
 
 namespace {
 
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
+using reference::bitsOf;
 
 constexpr float kX = 0x1.001p0f;              // 1 + 2^-12
 constexpr float kY = 0x1.ffe002p-25f;         // (1 - 2^-12 + 2^-24) * 2^-24

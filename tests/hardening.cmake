@@ -2,7 +2,6 @@
 
 # Every kind of bad input a host can send, through the descriptor.
 ostrel_blackbox_test(ostrel_hardening_tests hardening_bad_input_test.cpp)
-target_link_libraries(ostrel_hardening_tests PRIVATE ostrel_processing_reference)
 
 # Faults found by the fuzzer and the sanitizers, each with its input.
 ostrel_blackbox_test(ostrel_hardening_regression_tests hardening_regression_test.cpp)

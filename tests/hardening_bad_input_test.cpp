@@ -14,24 +14,20 @@
 #include "frame/Descriptor.h"
 #include "frame/Opcodes.h"
 #include "host/EffectInstance.h"
+#include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
+using reference::bitsOf;
+using reference::Coefficients;
+using reference::coefficientsFor;
+using reference::floatOf;
+using reference::ParameterValues;
+using reference::scalarSample;
+using reference::wideLane;
 using testing_support::ModuleUnderTest;
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float floatOf(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr uint8_t kUntouched = 0xA5;
@@ -72,18 +68,8 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-using reference::Coefficients;
-
-// The coefficients of the shaping steps, from the parameter values as the
-// parameter table maps them.
-Coefficients coefficientsOf(const float (&p)[6]) {
-    return reference::coefficientsFor({p[0], p[1], p[2], p[3], p[4], p[5]});
-}
-
-float wideReference(const Coefficients& c, float x) { return reference::wideLane(c, x); }
-float scalarReference(const Coefficients& c, float x) { return reference::scalarSample(c, x); }
-
-constexpr float kSubtle[6] = {0.5f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f};
+// The values of the factory program "Subtle", which a new instance holds.
+const ParameterValues& subtleValues() { return reference::factoryPrograms()[0].values; }
 
 class BadInput : public ::testing::TestWithParam<ModuleUnderTest> {
 protected:
@@ -134,8 +120,8 @@ protected:
         EXPECT_EQ(effect_.dispatch(effCanBeAutomated, index), 1);
         // The value did not reach the shaping either.
         const std::vector<float> out = processNine(0.5f);
-        const Coefficients c = coefficientsOf({0.5f, 0.0f, 0.0f, 0.5f, 0.3f, 0.5f});
-        EXPECT_EQ(bitsOf(out[0]), bitsOf(wideReference(c, 0.5f)));
+        const Coefficients c = coefficientsFor({0.5f, 0.0f, 0.0f, 0.5f, 0.3f, 0.5f});
+        EXPECT_EQ(bitsOf(out[0]), bitsOf(wideLane(c, 0.5f)));
     }
 
     host::EffectInstance effect_{nullptr};
@@ -202,12 +188,12 @@ TEST_P(BadInput, ValuesOutsideZeroToOne) {
     EXPECT_EQ(display(3), "Huge!");
     effect_.setParameter(4, -1.0f);
     EXPECT_EQ(display(4), "-100.000");
-    float parameters[6] = {1.5f, 2.0f, 0.0f, 1e6f, -1.0f, 0.5f};
+    ParameterValues parameters = {1.5f, 2.0f, 0.0f, 1e6f, -1.0f, 0.5f};
     for (float x : {0.1f, -0.7f, 3.0f}) {
         SCOPED_TRACE(x);
         const std::vector<float> out = processNine(x);
-        EXPECT_EQ(bitsOf(out[0]), bitsOf(wideReference(coefficientsOf(parameters), x)));
-        EXPECT_EQ(bitsOf(out[8]), bitsOf(scalarReference(coefficientsOf(parameters), x)));
+        EXPECT_EQ(bitsOf(out[0]), bitsOf(wideLane(coefficientsFor(parameters), x)));
+        EXPECT_EQ(bitsOf(out[8]), bitsOf(scalarSample(coefficientsFor(parameters), x)));
     }
 
     // A negative input gain: the wide path inverts the polarity, the scalar
@@ -229,7 +215,7 @@ TEST_P(BadInput, ValuesOutsideZeroToOne) {
     parameters[0] = 0.5f, parameters[1] = 0.0f, parameters[3] = 0.5f, parameters[4] = 0.5f;
     parameters[5] = -1.0f;
     out = processNine(1.0f);
-    EXPECT_EQ(bitsOf(out[0]), bitsOf(wideReference(coefficientsOf(parameters), 1.0f)));
+    EXPECT_EQ(bitsOf(out[0]), bitsOf(wideLane(coefficientsFor(parameters), 1.0f)));
     EXPECT_GT(std::fabs(out[0]), 1.0f);
 }
 
@@ -253,7 +239,7 @@ TEST_P(BadInput, NanAndInfiniteParameterValues) {
         for (int32_t index = 0; index < 6; ++index) {
             effect_.setParameter(index, floatOf(c.bits));
             EXPECT_EQ(bitsOf(effect_.getParameter(index)), c.bits) << "index " << index;
-            effect_.setParameter(index, kSubtle[index]);
+            effect_.setParameter(index, subtleValues()[static_cast<size_t>(index)]);
         }
         effect_.setParameter(0, floatOf(c.bits));
         effect_.setParameter(1, floatOf(c.bits));
@@ -263,13 +249,13 @@ TEST_P(BadInput, NanAndInfiniteParameterValues) {
         // A gain of no number or of infinity: the wide path puts out full
         // scale with a sign; the scalar path NaN, or zero for minus infinity,
         // whose negative magnitudes fall under its threshold.
-        float parameters[6] = {floatOf(c.bits), 0.0f, 0.0f, 0.5f, 0.5f, 0.5f};
+        ParameterValues parameters = {floatOf(c.bits), 0.0f, 0.0f, 0.5f, 0.5f, 0.5f};
         for (float x : {0.5f, -0.25f, 0.0f}) {
             SCOPED_TRACE(x);
             const std::vector<float> out = processNine(x);
             EXPECT_EQ(std::fabs(out[0]), 1.0f);
-            EXPECT_EQ(bitsOf(out[0]), bitsOf(wideReference(coefficientsOf(parameters), x)));
-            const float scalar = scalarReference(coefficientsOf(parameters), x);
+            EXPECT_EQ(bitsOf(out[0]), bitsOf(wideLane(coefficientsFor(parameters), x)));
+            const float scalar = scalarSample(coefficientsFor(parameters), x);
             if (std::isnan(scalar)) {
                 EXPECT_TRUE(std::isnan(out[8])) << out[8];
             } else {
@@ -438,13 +424,13 @@ TEST_P(BadInput, NanInfiniteAndSubnormalSamples) {
         {"largest subnormal", 0x007FFFFFu},
         {"negative zero", 0x80000000u},
     };
-    const Coefficients subtle = coefficientsOf(kSubtle);
+    const Coefficients subtle = coefficientsFor(subtleValues());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const float x = floatOf(c.bits);
         const std::vector<float> out = processNine(x);
         for (size_t frame = 0; frame < 8; ++frame) {
-            EXPECT_EQ(bitsOf(out[frame]), bitsOf(wideReference(subtle, x))) << "frame " << frame;
+            EXPECT_EQ(bitsOf(out[frame]), bitsOf(wideLane(subtle, x))) << "frame " << frame;
         }
         if (std::isnan(x) || std::isinf(x)) {
             // Full scale with the sample's sign, and NaN from the scalar path.
@@ -453,7 +439,7 @@ TEST_P(BadInput, NanInfiniteAndSubnormalSamples) {
         } else {
             // Subnormals are shaped as they are in the wide path and become
             // zero in the scalar path, with the sign of x < 0.
-            EXPECT_EQ(bitsOf(out[8]), bitsOf(scalarReference(subtle, x)));
+            EXPECT_EQ(bitsOf(out[8]), bitsOf(scalarSample(subtle, x)));
             EXPECT_EQ(out[8], 0.0f);
             EXPECT_EQ(std::signbit(out[8]), x < 0.0f);
         }

@@ -3,27 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/reference/FloatBits.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
+using reference::bitsOf;
+using reference::floatOf;
+
 using testing_support::ModuleUnderTest;
-
-float floatOf(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
 
 class Regression : public ::testing::TestWithParam<ModuleUnderTest> {};
 

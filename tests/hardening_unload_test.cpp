@@ -13,17 +13,14 @@
 #include "frame/Opcodes.h"
 #include "host/ModuleLibrary.h"
 #include "tests/support/HeapUsage.h"
+#include "tests/support/QuietHost.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
-using testing_support::ModuleUnderTest;
-
 using testing_support::heapInUse;
-
-intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+using testing_support::ModuleUnderTest;
+using testing_support::quietHost;
 
 void loadUseAndUnload(const char* path) {
     std::string error;

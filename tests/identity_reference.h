@@ -1,40 +1,13 @@
-// An independent reference for what the module reports and computes, written
-// from the effect's documented steps: the mapping from parameter values to
-// coefficients, the display texts, and the two processing paths. It shares no
-// code with the module, so that a stored checksum of its answers pins the
-// same behaviour on every platform.
+// What the identity tests reduce their transcripts to: a checksum that the
+// test stores, recomputed from the reference on every platform. The texts and
+// samples themselves come from the references in tests/reference.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace identity_reference {
-
-struct Coefficients {
-    float inputGainFactor;
-    float curve1Knee;
-    float curve2Scale;
-    float curveCrossfade;
-    float wet;
-    float outputGainFactor;
-};
-
-// The six normalised parameter values, in index order.
-struct ParameterValues {
-    float values[6];
-};
-
-Coefficients coefficientsFor(const ParameterValues& parameters);
-
-// The eight-character fixed-point text and the decibel text, limit 8.
-std::string float2string(float value);
-std::string dB2string(float value);
-// The display text of parameter index at the given stored value.
-std::string parameterDisplay(int index, float value);
-
-// One sample through the wide path (blocks of eight) and the scalar path.
-float shapeWide(const Coefficients& c, float x);
-float shapeScalar(const Coefficients& c, float x);
 
 // FNV-1a, 64 bits, over bytes: the checksum of a transcript or of samples.
 class Checksum {

@@ -14,33 +14,25 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "tests/identity_reference.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/reference/ShapingReference.h"
+#include "tests/reference/TextReference.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
-namespace ref = identity_reference;
+using identity_reference::Checksum;
+using reference::bitsOf;
+using reference::floatOf;
 
 // FNV-1a of the reference transcripts; see the header comment.
 constexpr uint64_t kReferenceTextChecksum = 0x6d3286ff2fa04475u;
 constexpr uint64_t kReferenceAudioChecksum = 0xaa145453d557590fu;
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float floatOf(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 std::string hex(uint64_t value) {
     char text[32];
@@ -51,7 +43,7 @@ std::string hex(uint64_t value) {
 std::string hexFloat(float value) { return hex(bitsOf(value)); }
 
 uint64_t checksumOf(const std::vector<std::string>& lines) {
-    ref::Checksum checksum;
+    Checksum checksum;
     for (const std::string& line : lines) {
         checksum.addText(line);
         checksum.addText("\n");
@@ -71,17 +63,9 @@ const ParameterText kParameters[6] = {
     {"Shape1/2", "% Shape1"}, {"Wet", "%"},         {"GainOut", "dB"},
 };
 
-struct FactoryProgram {
-    const char* name;
-    ref::ParameterValues values;
-};
-
-const FactoryProgram kPrograms[4] = {
-    {"Subtle", {{0.5f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f}}},
-    {"Max", {{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.25f}}},
-    {"Medium", {{0.5f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f}}},
-    {"Default", {{floatOf(0x3E000347u), 0.75f, 0.25f, 0.75f, 1.0f, 0.5f}}},
-};
+const reference::FactoryProgram& factoryProgram(int index) {
+    return reference::factoryPrograms()[static_cast<size_t>(index)];
+}
 
 std::vector<float> sweepValues() {
     std::vector<float> values;
@@ -138,19 +122,21 @@ std::vector<std::string> referenceTexts() {
                         " label=" + kParameters[i].label);
     }
     for (int program = 0; program < 4; ++program) {
+        const reference::ParameterValues& values = factoryProgram(program).values;
         std::string displays[6];
         for (int i = 0; i < 6; ++i) {
-            displays[i] = ref::parameterDisplay(i, kPrograms[program].values.values[i]);
+            displays[i] = reference::parameterDisplay(i, values[static_cast<size_t>(i)]);
         }
-        lines.push_back(programLine(program, kPrograms[program].name, program,
-                                    kPrograms[program].values.values, displays));
+        lines.push_back(
+            programLine(program, factoryProgram(program).name, program, values.data(), displays));
         for (int indexed = 0; indexed < 4; ++indexed) {
-            lines.push_back("indexed " + std::to_string(indexed) + "=" + kPrograms[indexed].name);
+            lines.push_back("indexed " + std::to_string(indexed) + "=" +
+                            factoryProgram(indexed).name);
         }
     }
     for (int i = 0; i < 6; ++i) {
         for (float value : sweepValues()) {
-            lines.push_back(displayLine(i, value, ref::parameterDisplay(i, value), value));
+            lines.push_back(displayLine(i, value, reference::parameterDisplay(i, value), value));
         }
     }
     return lines;
@@ -269,26 +255,21 @@ std::vector<float> inputChannel(int channel) {
     return samples;
 }
 
-ref::ParameterValues settingValues(const AudioSetting& setting) {
-    ref::ParameterValues values = kPrograms[setting.program].values;
+reference::ParameterValues settingValues(const AudioSetting& setting) {
+    reference::ParameterValues values = factoryProgram(setting.program).values;
     if (setting.changedIndex >= 0) {
-        values.values[setting.changedIndex] = setting.changedValue;
+        values[static_cast<size_t>(setting.changedIndex)] = setting.changedValue;
     }
     return values;
 }
 
 // The output channels of one setting, channel 0 then channel 1.
 std::vector<float> referenceAudio(const AudioSetting& setting) {
-    const ref::Coefficients c = ref::coefficientsFor(settingValues(setting));
-    const int32_t wideFrames = (kFrames / 8) * 8;
-    std::vector<float> out;
-    for (int channel = 0; channel < 2; ++channel) {
-        const std::vector<float> in = inputChannel(channel);
-        for (int32_t i = 0; i < kFrames; ++i) {
-            const float x = in[static_cast<size_t>(i)];
-            out.push_back(i < wideFrames ? ref::shapeWide(c, x) : ref::shapeScalar(c, x));
-        }
-    }
+    const reference::Coefficients c = reference::coefficientsFor(settingValues(setting));
+    const std::vector<float> in0 = inputChannel(0);
+    const std::vector<float> in1 = inputChannel(1);
+    std::vector<float> out(2 * static_cast<size_t>(kFrames));
+    reference::process(c, in0.data(), in1.data(), out.data(), out.data() + kFrames, kFrames);
     return out;
 }
 
@@ -310,7 +291,7 @@ std::vector<float> moduleAudio(const std::string& path, const AudioSetting& sett
 }
 
 uint64_t audioChecksum(const std::vector<std::vector<float>>& settings) {
-    ref::Checksum checksum;
+    Checksum checksum;
     for (const std::vector<float>& samples : settings) {
         for (float sample : samples) {
             const uint32_t bits = bitsOf(sample);
@@ -345,7 +326,7 @@ TEST(Identity, ReferenceFormatsTheDocumentedExamples) {
                   {-12.5f, "-12.5000"},     {-123456.0f, "-123456."}, {100000000.0f, "Huge!"},
                   {-10000000.0f, "Huge!"}};
     for (const auto& row : floats) {
-        EXPECT_EQ(ref::float2string(row.value), row.text) << row.value;
+        EXPECT_EQ(reference::floatText(row.value, 8), row.text) << row.value;
     }
     const struct {
         float value;
@@ -353,14 +334,14 @@ TEST(Identity, ReferenceFormatsTheDocumentedExamples) {
     } decibels[] = {{2.0f, "6.020599"},  {1.5f, "3.521825"}, {1.0f, "0.000000"}, {0.5f, "-6.02059"},
                     {0.25f, "-12.0411"}, {0.1f, "-20.0000"}, {0.0f, "-oo"}};
     for (const auto& row : decibels) {
-        EXPECT_EQ(ref::dB2string(row.value), row.text) << row.value;
+        EXPECT_EQ(reference::decibelText(row.value, 8), row.text) << row.value;
     }
 }
 
 // The documented results of the two paths under "Subtle" and "Max".
 TEST(Identity, ReferenceShapesTheDocumentedExamples) {
-    const ref::Coefficients subtle = ref::coefficientsFor(kPrograms[0].values);
-    for (auto shape : {ref::shapeWide, ref::shapeScalar}) {
+    const reference::Coefficients subtle = reference::coefficientsFor(factoryProgram(0).values);
+    for (auto shape : {reference::wideLane, reference::scalarSample}) {
         EXPECT_EQ(shape(subtle, 0.5f), 0.5f);
         EXPECT_EQ(shape(subtle, 1.0f), 0.833333373f);
         EXPECT_EQ(shape(subtle, -1.0f), -0.833333373f);
@@ -368,9 +349,9 @@ TEST(Identity, ReferenceShapesTheDocumentedExamples) {
         EXPECT_EQ(shape(subtle, 2.0f), 1.0f);
         EXPECT_EQ(shape(subtle, -4.0f), -1.0f);
     }
-    const ref::Coefficients max = ref::coefficientsFor(kPrograms[1].values);
-    EXPECT_EQ(ref::shapeWide(max, 0.1f), 0.321428567f);
-    EXPECT_EQ(ref::shapeScalar(max, 0.1f), 0.321428537f);
+    const reference::Coefficients max = reference::coefficientsFor(factoryProgram(1).values);
+    EXPECT_EQ(reference::wideLane(max, 0.1f), 0.321428567f);
+    EXPECT_EQ(reference::scalarSample(max, 0.1f), 0.321428537f);
 }
 
 TEST(Identity, ReferenceTextsMatchStoredChecksum) {

@@ -11,11 +11,13 @@
 #include "frame/Descriptor.h"
 #include "frame/Opcodes.h"
 #include "tests/support/HeapUsage.h"
+#include "tests/support/QuietHost.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
 using testing_support::ModuleUnderTest;
+using testing_support::quietHost;
 
 constexpr int kInstances = 10000;
 // The C allocator's own bookkeeping moves a little as blocks are freed and
@@ -23,12 +25,6 @@ constexpr int kInstances = 10000;
 constexpr size_t kHeapSlack = 4096;
 
 using testing_support::heapInUse;
-
-// Answers the version query and nothing else; records nothing, so that the
-// host side allocates nothing while the heap is watched.
-intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 intptr_t closeEffect(AEffect* effect) {
     return effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);

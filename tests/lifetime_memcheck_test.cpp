@@ -16,21 +16,15 @@
 #include "frame/Opcodes.h"
 #include "host/EffectInstance.h"
 #include "host/ModuleLibrary.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/support/QuietHost.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
+using reference::bitsOf;
 using testing_support::ModuleUnderTest;
-
-intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
+using testing_support::quietHost;
 
 // A block of exactly frames floats (none for zero frames), starting offset
 // floats into its allocation so that the wide path meets unaligned starts.

@@ -13,8 +13,11 @@
 #include "frame/Descriptor.h"
 #include "frame/Entry.h"
 #include "frame/Opcodes.h"
+#include "tests/support/QuietHost.h"
 
 namespace {
+
+using testing_support::quietHost;
 
 // The blocks obtained while a window is open; a window sees only a few.
 constexpr int kMaxTrackedBlocks = 64;
@@ -82,10 +85,6 @@ void openWindow(int failAt) {
 
 void closeWindow() { window.open = false; }
 
-intptr_t hostAnswering2400(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 }  // namespace
 
 void* operator new(std::size_t size) { return allocate(size, false); }
@@ -109,7 +108,7 @@ TEST(CreationOutOfMemory, EntryAnswersNullAndLeaksNothingWhateverAllocationFails
     int allocationsOfCreation = 0;
     for (int failAt = 1; failAt <= kLastAttempt && allocationsOfCreation == 0; ++failAt) {
         openWindow(failAt);
-        AEffect* effect = VSTPluginMain(hostAnswering2400);
+        AEffect* effect = VSTPluginMain(quietHost);
         closeWindow();
         if (effect == nullptr) {
             EXPECT_EQ(window.failures, 1)

@@ -1,14 +1,9 @@
-# The shaping processor: an independent reference, black-box tests through
-# both modules, white-box tests of the kernels, and the shipped module on an
-# emulated processor without AVX.
-
-add_library(ostrel_processing_reference STATIC reference/ShapingReference.cpp)
-target_include_directories(ostrel_processing_reference PUBLIC ${PROJECT_SOURCE_DIR})
-ostrel_warnings(ostrel_processing_reference)
+# The shaping processor: the reference (tests/reference) against its
+# documented numbers, black-box tests through both modules, white-box tests
+# of the kernels, and the shipped module on an emulated processor without AVX.
 
 add_library(ostrel_processing_harness STATIC processing_harness.cpp)
-target_link_libraries(ostrel_processing_harness PUBLIC ostrel_processing_reference
-                                                       ostrel_test_support)
+target_link_libraries(ostrel_processing_harness PUBLIC ostrel_reference ostrel_test_support)
 ostrel_warnings(ostrel_processing_harness)
 
 ostrel_blackbox_test(ostrel_processing_tests
@@ -22,7 +17,6 @@ if(OSTREL_BLACKBOX_ONLY)
 endif()
 
 ostrel_whitebox_test(ostrel_processing_kernel_tests processing_kernels_test.cpp)
-target_link_libraries(ostrel_processing_kernel_tests PRIVATE ostrel_processing_reference)
 
 # Sanitizer runtimes do not run under the emulator; the plain builds cover it.
 if(OSTREL_SANITIZE)

@@ -1,6 +1,5 @@
 #include "tests/processing_harness.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -220,13 +219,6 @@ void expectProcessedLikeReference(const host::EffectInstance& effect,
         EXPECT_EQ(input0.snapshot(), inputBits0) << "input 0 was written";
         EXPECT_EQ(input1.snapshot(), inputBits1) << "input 1 was written";
     }
-}
-
-std::string hexBits(float value) {
-    char text[64];
-    std::snprintf(text, sizeof(text), "0x%08" PRIX32 " (%.9g)", reference::bitsOf(value),
-                  static_cast<double>(value));
-    return text;
 }
 
 ::testing::AssertionResult sameBits(const char* channel, const std::vector<float>& input,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/EffectInstance.h"
+#include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 #include "tests/support/TestModule.h"
 
@@ -105,6 +106,6 @@ void expectProcessedLikeReference(const host::EffectInstance& effect,
                                     const std::vector<float>& expected,
                                     const std::vector<float>& actual);
 
-std::string hexBits(float value);
+using reference::hexBits;
 
 }  // namespace processing

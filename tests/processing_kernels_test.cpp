@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,21 +13,16 @@
 #include <vector>
 
 #include "effect/ShapingProcessor.h"
+#include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 
 namespace {
 
 using reference::bitsOf;
 using reference::floatOf;
+using reference::hexBits;
 
 constexpr uint32_t kGuardBits = 0x7FBADBADu;
-
-std::string hex(float value) {
-    char text[48];
-    std::snprintf(text, sizeof(text), "0x%08" PRIX32 " (%.9g)", bitsOf(value),
-                  static_cast<double>(value));
-    return text;
-}
 
 ShapingCoefficients toKernel(const reference::Coefficients& c) {
     return ShapingCoefficients{c.inputGain, c.knee, c.scale, c.crossfade, c.wet, c.outputGain};
@@ -148,10 +142,10 @@ bool sameOrFullScaleOfEitherSign(const reference::Coefficients& c, float x, floa
             }
             if (!matches) {
                 ::testing::AssertionResult failure = ::testing::AssertionFailure();
-                failure << "channel " << channel << ", frame " << frame << ": got " << hex(actual)
-                        << ", expected " << hex(expected);
+                failure << "channel " << channel << ", frame " << frame << ": got "
+                        << hexBits(actual) << ", expected " << hexBits(expected);
                 if (frame >= 0 && frame < frames) {
-                    failure << ", input " << hex(input[static_cast<size_t>(frame)]);
+                    failure << ", input " << hexBits(input[static_cast<size_t>(frame)]);
                 }
                 return failure;
             }
@@ -262,8 +256,8 @@ TEST(ScalarSample, MatchesReferenceForAnyBits) {
             const float expected = reference::scalarSample(named.coefficients, x);
             const float actual = shapeScalarSample(c, x);
             if (bitsOf(actual) != bitsOf(expected) && ++mismatches <= 5) {
-                ADD_FAILURE() << "input " << hex(x) << ": got " << hex(actual) << ", expected "
-                              << hex(expected);
+                ADD_FAILURE() << "input " << hexBits(x) << ": got " << hexBits(actual)
+                              << ", expected " << hexBits(expected);
             }
         }
         EXPECT_EQ(mismatches, 0);

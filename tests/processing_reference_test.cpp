@@ -3,7 +3,9 @@
 // mapping. The processing tests are only as good as this.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "tests/reference/ShapingReference.h"
@@ -85,6 +87,32 @@ TEST(ProcessingReference, LiteralExamples) {
     }
     EXPECT_EQ(reference::wideLane(max, 0.1f), std::strtof("0.321428567", nullptr));
     EXPECT_EQ(reference::scalarSample(max, 0.1f), std::strtof("0.321428537", nullptr));
+}
+
+// The wide path's fused multiply-adds at the overflow threshold, the largest
+// float plus half its unit, 2^128 - 2^103. Worked out by hand: the product
+// 31 * (1082401 * 2^103) is the threshold exactly, and (1 + 2^-18) times
+// (2^103 - 2^85) is 2^103 - 2^67. Each exact result lies just off the
+// threshold, while its sum in double lands on it, where a tie would overflow.
+TEST(ProcessingReference, FusedMultiplyAddRoundsOnceAtTheOverflowThreshold) {
+    constexpr float kHuge = 1082401.0f * 0x1p103f;  // exact: 1082401 < 2^24
+    const struct {
+        const char* name;
+        float a;
+        float b;
+        float c;
+        uint32_t expected;
+    } rows[] = {
+        {"JustBelowStaysLargestFloat", 31.0f, kHuge, -1.0f, 0x7F7FFFFFu},
+        {"JustAboveOverflows", 31.0f, kHuge, 1.0f, 0x7F800000u},
+        {"NegativeJustBelowStaysLargestFloat", -31.0f, kHuge, 1.0f, 0xFF7FFFFFu},
+        {"LargestFloatPlusJustUnderHalfAUnit", 0x1.00004p0f, 0x1.ffff8p102f, FLT_MAX, 0x7F7FFFFFu},
+        {"ExactTieOverflows", 0x1p103f, 1.0f, FLT_MAX, 0x7F800000u},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(bitsOf(reference::fusedMultiplyAdd(row.a, row.b, row.c)), row.expected)
+            << row.name;
+    }
 }
 
 TEST(ProcessingReference, WideFramesAreWholeBlocksOfEight) {

@@ -2,7 +2,6 @@
 
 # The same identity, texts and output bits on every platform.
 ostrel_blackbox_test(ostrel_identity_tests identity_test.cpp identity_reference.cpp)
-target_link_libraries(ostrel_identity_tests PRIVATE ostrel_processing_reference)
 
 # The portable kernel's fused multiply-add, which stands in for the platform's
 # fmaf (MinGW-w64's rounds twice). Built for every platform, so it is not a

@@ -4,13 +4,20 @@
 #include "tests/reference/ShapingReference.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace reference {
 
 namespace {
 
 constexpr uint32_t kSignBit = 0x80000000u;
+
+// Where a float sits on the line of representable values: an infinity
+// stands where the next power of two would, 2^128, so that the halfway point
+// between the largest float and infinity is the overflow threshold.
+double pointOf(float value) {
+    return std::isinf(value) ? std::copysign(0x1p128, static_cast<double>(value))
+                             : static_cast<double>(value);
+}
 
 }  // namespace
 
@@ -34,25 +41,13 @@ float fusedMultiplyAdd(float a, float b, float c) {
     // between the two floats around it; there the error decides.
     const float other =
         std::nextafter(rounded, static_cast<float>(sum > rounded ? INFINITY : -INFINITY));
-    const double halfway = (static_cast<double>(rounded) + static_cast<double>(other)) / 2.0;
+    const double halfway = (pointOf(rounded) + pointOf(other)) / 2.0;
     if (sum != halfway || error == 0.0) {
         return rounded;
     }
     const float upper = rounded > other ? rounded : other;
     const float lower = rounded > other ? other : rounded;
     return error > 0.0 ? upper : lower;
-}
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float floatOf(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
 }
 
 const std::array<FactoryProgram, 4>& factoryPrograms() {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "tests/reference/FloatBits.h"
+
 namespace reference {
 
 // Parameter values in index order: gain in, shape 1, shape 2, shape mix, wet,
@@ -56,13 +58,10 @@ int32_t wideFrameCount(int32_t frameCount);
 void process(const Coefficients& c, const float* input0, const float* input1, float* output0,
              float* output1, int32_t frameCount);
 
-// a * b + c rounded once, for results within the float range, with no help
-// from the platform's fmaf (MinGW-w64's rounds twice): the double sum is
-// corrected only where it lands exactly halfway between two floats, by the
-// sign of its error.
+// a * b + c rounded once, with no help from the platform's fmaf (MinGW-w64's
+// rounds twice): the double sum is corrected only where it lands exactly
+// halfway between two floats, the overflow threshold included, by the sign
+// of its error.
 float fusedMultiplyAdd(float a, float b, float c);
-
-uint32_t bitsOf(float value);
-float floatOf(uint32_t bits);
 
 }  // namespace reference
