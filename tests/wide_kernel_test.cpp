@@ -6,7 +6,9 @@
 // outside the blocks is touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "effect/ShapingProcessor.h"
+#include "tests/reference/FloatBits.h"
 
 namespace {
 
@@ -26,17 +29,8 @@ uint32_t nextRandom(uint32_t& state) {
     return state;
 }
 
-float floatOf(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
+using reference::bitsOf;
+using reference::floatOf;
 
 // Samples a host may send and samples no host should: each of the 2^32 bit
 // patterns is equally likely in the first kind, the second mixes audio-range
@@ -152,8 +146,10 @@ KernelRun runKernel(WideBlocksFunction kernel, const ShapingCoefficients& coeffi
     const size_t size = offset + frames + kGuard;
     std::vector<float> in0(size, floatOf(kSentinelBits));
     std::vector<float> in1(size, floatOf(kSentinelBits));
-    std::memcpy(in0.data() + offset, source0.data(), frames * sizeof(float));
-    std::memcpy(in1.data() + offset, source1.data(), frames * sizeof(float));
+    const auto start = static_cast<std::ptrdiff_t>(offset);
+    const auto count = static_cast<std::ptrdiff_t>(frames);
+    std::copy(source0.begin(), source0.begin() + count, in0.begin() + start);
+    std::copy(source1.begin(), source1.begin() + count, in1.begin() + start);
     std::vector<float> out0(size, floatOf(kSentinelBits));
     std::vector<float> out1(size, floatOf(kSentinelBits));
     switch (layout) {
