@@ -10,23 +10,14 @@
 #include "bench/DividerThroughput.h"
 #include "effect/ShapingProcessor.h"
 #include "frame/Opcodes.h"
+#include "tests/support/Xorshift.h"
 
 namespace bench {
 
 namespace {
 
-// xorshift32: small, fast and the same everywhere.
-uint32_t nextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-// Uniform in [0, 1).
-float unitRandom(uint32_t& state) {
-    return static_cast<float>(nextRandom(state) >> 8) * (1.0f / 16777216.0f);
-}
+using testing_support::nextRandom;
+using testing_support::unitRandom;
 
 }  // namespace
 

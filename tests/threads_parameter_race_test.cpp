@@ -19,24 +19,15 @@
 
 #include "frame/Opcodes.h"
 #include "host/EffectInstance.h"
+#include "tests/support/QuietHost.h"
 #include "tests/support/TestModule.h"
+#include "tests/support/Xorshift.h"
 
 namespace {
 
-intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-uint32_t nextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-float unitRandom(uint32_t& state) {
-    return static_cast<float>(nextRandom(state) >> 8) * (1.0f / 16777216.0f);
-}
+using testing_support::nextRandom;
+using testing_support::quietHost;
+using testing_support::unitRandom;
 
 // Finite inputs: audio-range noise, silence, tiny and subnormal values, and
 // large ones. Inputs whose gained value overflows to infinity are left out:

@@ -19,18 +19,13 @@
 
 #include "effect/ShapingProcessor.h"
 #include "tests/reference/FloatBits.h"
+#include "tests/support/Xorshift.h"
 
 namespace {
 
-uint32_t nextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
 using reference::bitsOf;
 using reference::floatOf;
+using testing_support::nextRandom;
 
 // Samples a host may send and samples no host should: each of the 2^32 bit
 // patterns is equally likely in the first kind, the second mixes audio-range
