@@ -12,6 +12,8 @@
 #include "frame/Opcodes.h"
 #include "tests/support/Xorshift.h"
 
+using namespace ostrel;
+
 namespace bench {
 
 namespace {

@@ -3,6 +3,8 @@
 #include "bench/DividerThroughput.h"
 #include "effect/ShapingProcessor.h"
 
+using namespace ostrel;
+
 namespace bench {
 
 namespace {

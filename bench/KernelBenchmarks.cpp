@@ -6,6 +6,8 @@
 #include "bench/Benchmarks.h"
 #include "effect/ShapingProcessor.h"
 
+using namespace ostrel;
+
 namespace bench {
 
 namespace {

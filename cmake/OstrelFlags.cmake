@@ -25,48 +25,57 @@ function(ostrel_warnings target)
     endif()
 endfunction()
 
-# Code that goes into the module: hidden unless exported on purpose.
+# Code that goes into the module: hidden unless exported on purpose, and
+# built without exceptions and RTTI, so the module needs no C++ runtime.
 function(ostrel_module_code target)
     ostrel_warnings(${target})
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
     set_target_properties(${target} PROPERTIES
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# A loadable module from the core library. Extra arguments are compile
-# definitions for its own two files (the entry and the choice of kernel).
+# A loadable module from the effect's layers. Extra arguments are compile
+# definitions for its own files (the entry and the choice of kernel).
+#
+# The module carries no C++ runtime: it links no libstdc++, libsupc++ or
+# libgcc_eh, and frame/ModuleRuntime.cpp supplies the little the compiler
+# asks for (allocation on malloc and free, __cxa_pure_virtual). It then
+# needs only plain C functions, at the oldest symbol versions the C library
+# has, and can never clash with a host's or another plug-in's runtime.
 function(ostrel_add_module name)
     add_library(${name} MODULE
         ${PROJECT_SOURCE_DIR}/frame/Entry.cpp
+        ${PROJECT_SOURCE_DIR}/frame/ModuleRuntime.cpp
         ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
-    target_link_libraries(${name} PRIVATE ostrel_core)
+    target_link_libraries(${name} PRIVATE ostrel_effect)
     target_compile_definitions(${name} PRIVATE ${ARGN})
     ostrel_module_code(${name})
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
-    # The C++ runtime goes inside the module and stays private to it, so a
-    # host with another runtime, or another plug-in with this one, never
-    # clashes with it. A sanitized test build leaves the runtime out.
     if(WIN32)
-        # ostrel.def names the two exports; -static also takes winpthread
-        # in, so the DLL imports from system DLLs only.
+        # ostrel.def names the two exports. Without the default libraries
+        # the DLL takes only the MinGW start-up code and its helpers
+        # statically, and imports from KERNEL32 and msvcrt alone.
         target_sources(${name} PRIVATE
             ${PROJECT_SOURCE_DIR}/frame/LoadNotification.cpp
             ${PROJECT_SOURCE_DIR}/cmake/ostrel.def)
-        target_compile_definitions(${name} PRIVATE OSTREL_PRIVATE_CXX_RUNTIME)
         target_link_options(${name} PRIVATE
-            -static -static-libstdc++ -static-libgcc
+            -nodefaultlibs -static-libgcc
             -Wl,--exclude-all-symbols
             -Wl,--no-undefined)
+        target_link_libraries(${name} PRIVATE ostrel_frame -Wl,--start-group mingw32 gcc mingwex msvcrt kernel32
+                                              -Wl,--end-group)
     else()
         ostrel_module_runtime_options(runtime_options)
-        if(runtime_options)
-            target_compile_definitions(${name} PRIVATE OSTREL_PRIVATE_CXX_RUNTIME)
-        endif()
         target_link_options(${name} PRIVATE
+            -nodefaultlibs
             ${runtime_options}
             -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ostrel.map
             -Wl,--exclude-libs,ALL
             -Wl,-z,now)
+        # libgcc.a holds only the compiler's arithmetic helpers, linked in
+        # privately; the C library and its maths are the only imports.
+        target_link_libraries(${name} PRIVATE ostrel_frame m c gcc)
         set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ostrel.map)
     endif()
 endfunction()

@@ -30,12 +30,13 @@ if(OSTREL_BUILD_FUZZERS)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Link options of a module that carry its runtime inside it; none in a
-# sanitized build (see above), ThreadSanitizer's included.
+# Link options that make sure a module is complete in itself; none in a
+# sanitized build (see above), ThreadSanitizer's included, whose runtime
+# symbols the test program brings.
 function(ostrel_module_runtime_options out)
     if(OSTREL_SANITIZE OR OSTREL_SANITIZE_THREAD)
         set(${out} "" PARENT_SCOPE)
     else()
-        set(${out} -static-libstdc++ -static-libgcc -Wl,--no-undefined PARENT_SCOPE)
+        set(${out} -Wl,--no-undefined PARENT_SCOPE)
     endif()
 endfunction()

@@ -4,6 +4,8 @@
 
 #include "effect/ShapingProcessor.h"
 
+namespace ostrel {
+
 namespace {
 
 constexpr uint32_t kFmaBit = 1u << 12;
@@ -33,3 +35,5 @@ bool processorHasAvxAndFma() {
     // xgetbv may run only once OSXSAVE is known to be set.
     return (readXcr0() & kXmmYmmState) == kXmmYmmState;
 }
+
+}  // namespace ostrel

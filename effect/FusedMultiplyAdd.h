@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace ostrel {
+
 inline float fusedMultiplyAdd(float a, float b, float c) {
     const double product = static_cast<double>(a) * static_cast<double>(b);
     const double addend = static_cast<double>(c);
@@ -47,3 +49,5 @@ inline float fusedMultiplyAdd(float a, float b, float c) {
     }
     return static_cast<float>(sum);
 }
+
+}  // namespace ostrel

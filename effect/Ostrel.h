@@ -1,18 +1,19 @@
 // Ostrel: a stereo saturating distortion with six parameters and a bank of
-// four factory programs.
+// four factory programs, as a VST 2 effect.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "effect/OstrelProgram.h"
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingEngine.h"
+#include "effect/SpinLock.h"
 #include "frame/ExtendedEffect.h"
+
+namespace ostrel {
 
 class Ostrel : public AudioEffectX {
 public:
     explicit Ostrel(audioMasterCallback audioMaster);
-    ~Ostrel() override;
 
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     void setParameter(int32_t index, float value) override;
@@ -30,21 +31,12 @@ public:
     int32_t getVendorVersion() override;
 
 private:
-    // The coefficients, read whole by the audio thread while another thread
-    // may write them; relaxed order is enough, each stands alone.
-    ShapingCoefficients loadCoefficients() const;
-
-    OstrelProgram* programs;
-    float gainIn;
-    std::atomic<float> inputGainFactor;
-    float shape1;
-    float shape2;
-    float shapeMix;
-    std::atomic<float> wet;
-    float gainOut;
-    std::atomic<float> outputGainFactor;
-    std::atomic<float> curve1Knee;
-    std::atomic<float> curve2Scale;
-    std::atomic<float> curveCrossfade;
-    WideBlocksFunction wideBlocks;
+    ShapingEngine engine;
+    // The bank lives inside the object, so creating an effect is a single
+    // allocation that either succeeds whole or leaves nothing behind.
+    OstrelProgram programs[kFactoryProgramCount];
+    // Guards every program name; never taken by the audio thread's calls.
+    SpinLock nameLock;
 };
+
+}  // namespace ostrel

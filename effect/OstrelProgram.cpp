@@ -2,14 +2,17 @@
 
 #include "frame/BoundedText.h"
 
+namespace ostrel {
+
 namespace {
 
 constexpr int32_t kNameLimit = 23;
+constexpr float kInitValue = 0.5f;
+constexpr auto kRelaxed = std::memory_order_relaxed;
 
-// Values in parameter-index order: gainIn, shape1, shape2, shapeMix, wet, gainOut.
 struct FactoryProgram {
     const char* name;
-    float values[6];
+    float values[kParameterCount];
 };
 
 // A constant table: nothing to construct at load or destroy at unload.
@@ -23,18 +26,19 @@ constexpr FactoryProgram kFactoryPrograms[kFactoryProgramCount] = {
 
 }  // namespace
 
-OstrelProgram::OstrelProgram()
-    : gainIn(0.5f), shape1(0.5f), shape2(0.5f), shapeMix(0.5f), wet(0.5f), gainOut(0.5f) {
+OstrelProgram::OstrelProgram() {
+    for (std::atomic<float>& value : values) {
+        value.store(kInitValue, kRelaxed);
+    }
     boundedCopy(name, "Init", kNameLimit);
 }
 
 void loadFactoryProgram(int32_t index, OstrelProgram& record) {
     const FactoryProgram& factory = kFactoryPrograms[index];
-    record.gainIn = factory.values[0];
-    record.shape1 = factory.values[1];
-    record.shape2 = factory.values[2];
-    record.shapeMix = factory.values[3];
-    record.wet = factory.values[4];
-    record.gainOut = factory.values[5];
+    for (int32_t parameter = 0; parameter < kParameterCount; ++parameter) {
+        record.values[parameter].store(factory.values[parameter], kRelaxed);
+    }
     boundedCopy(record.name, factory.name, kNameLimit);
 }
+
+}  // namespace ostrel

@@ -5,6 +5,8 @@
 #include "effect/FusedMultiplyAdd.h"
 #include "effect/ShapingProcessor.h"
 
+namespace ostrel {
+
 namespace {
 
 constexpr uint32_t kSignMask = 0x80000000u;
@@ -81,3 +83,5 @@ float shapeScalarSample(const ShapingCoefficients& c, float x) {
     }
     return z * sign;
 }
+
+}  // namespace ostrel

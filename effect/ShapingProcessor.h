@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace ostrel {
+
 // One snapshot of the six coefficients.
 struct ShapingCoefficients {
     float inputGainFactor;
@@ -47,3 +49,5 @@ bool processorHasAvxAndFma();
 
 // The wide kernel for this processor; chosen once per effect.
 WideBlocksFunction selectWideBlocks();
+
+}  // namespace ostrel

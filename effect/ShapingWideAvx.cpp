@@ -27,6 +27,8 @@
 
 #include "effect/ShapingProcessor.h"
 
+namespace ostrel {
+
 // The two loops are kept out of line so that each has a prologue of its own.
 // The pipelined loop holds two blocks of both channels in flight and needs
 // more than sixteen vector registers: it keeps the gain, the sign mask and
@@ -180,3 +182,5 @@ void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* in
         pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
     }
 }
+
+}  // namespace ostrel

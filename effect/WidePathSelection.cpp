@@ -3,6 +3,8 @@
 // always takes the portable kernel, so the tests can run every path.
 #include "effect/ShapingProcessor.h"
 
+namespace ostrel {
+
 WideBlocksFunction selectWideBlocks() {
 #if defined(OSTREL_FORCE_PORTABLE)
     return shapeWideBlocksPortable;
@@ -10,3 +12,5 @@ WideBlocksFunction selectWideBlocks() {
     return processorHasAvxAndFma() ? shapeWideBlocksAvx : shapeWideBlocksPortable;
 #endif
 }
+
+}  // namespace ostrel

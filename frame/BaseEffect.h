@@ -3,6 +3,7 @@
 // the core opcodes 0 to 24.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "frame/Descriptor.h"
@@ -29,8 +30,10 @@ public:
     virtual void setParameter(int32_t index, float value);
     virtual float getParameter(int32_t index);
     virtual void setParameterAutomated(int32_t index, float value);
-    virtual int32_t getProgram() { return curProgram; }
-    virtual void setProgram(int32_t program) { curProgram = program; }
+    virtual int32_t getProgram() { return curProgram.load(std::memory_order_relaxed); }
+    virtual void setProgram(int32_t program) {
+        curProgram.store(program, std::memory_order_relaxed);
+    }
     virtual void setProgramName(char* name);
     virtual void getProgramName(char* name);
     virtual void getParameterLabel(int32_t index, char* label);
@@ -79,6 +82,8 @@ protected:
     int32_t blockSize;
     int32_t numPrograms;
     int32_t numParams;
-    int32_t curProgram;
+    // Read by the audio thread's parameter changes while another thread may
+    // select a program: atomic, and standing alone.
+    std::atomic<int32_t> curProgram;
     AEffect descriptor;
 };

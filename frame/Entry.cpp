@@ -1,8 +1,5 @@
 #include "frame/Entry.h"
 
-#include <new>
-
-#include "effect/Ostrel.h"
 #include "frame/Opcodes.h"
 
 #if defined(_WIN32)
@@ -10,31 +7,6 @@
 #else
 #define OSTREL_EXPORT __attribute__((visibility("default")))
 #endif
-
-#if defined(OSTREL_PRIVATE_CXX_RUNTIME)
-// The C++ runtime linked into the module sets aside a pool for exceptions
-// thrown when memory runs out, as the module is loaded; nothing but a
-// process exit would give it back, so every load and unload by a host lost
-// it (71 KiB). The runtime's own release function gives it back as the
-// module is unloaded, when nothing of the module runs any more.
-namespace __gnu_cxx {
-void __freeres();
-}
-
-namespace {
-__attribute__((destructor)) void releaseRuntimeExceptionPool() { __gnu_cxx::__freeres(); }
-}  // namespace
-#endif
-
-AudioEffect* createEffect(audioMasterCallback audioMaster) {
-    // The bank is allocated inside the constructor; if that fails, the new
-    // expression releases the object's memory again and nothing is left.
-    try {
-        return new Ostrel(audioMaster);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 extern "C" OSTREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
     // A host without a callback is outside the interface; refuse it rather

@@ -4,7 +4,8 @@
 
 #include "frame/BaseEffect.h"
 
-// Creates one effect object, or returns null when memory runs out.
+// Creates one effect object, or returns null when memory runs out. Declared
+// here and defined by the effect that the module carries.
 AudioEffect* createEffect(audioMasterCallback audioMaster);
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster);

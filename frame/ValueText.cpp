@@ -13,6 +13,9 @@ constexpr double kPositiveLimit = 99999999.0;
 constexpr double kNegativeLimit = 9999999.0;
 constexpr int32_t kIntegerLimit = 100000000;
 constexpr char kHugeText[] = "Huge!";
+// Exact powers of ten for the fraction digits: every one is a whole number
+// below 2^53, so each is exactly representable in double precision.
+constexpr double kPowersOfTen[kDigitBudget + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 char digitOf(double value) { return static_cast<char>('0' + static_cast<int>(value)); }
 
@@ -78,7 +81,7 @@ void AudioEffect::float2string(float value, char* text, int32_t maxLen) {
     }
 
     const int32_t fractionDigits = kDigitBudget - count;
-    double f = std::fmod(v, 1.0) * std::pow(10.0, fractionDigits);
+    double f = std::fmod(v, 1.0) * kPowersOfTen[fractionDigits];
     char fraction[kDigitBudget + 1];
     fraction[fractionDigits] = '\0';
     for (int32_t position = fractionDigits - 1; position >= 0; --position) {

@@ -19,6 +19,7 @@
 
 namespace {
 
+using ostrel::fusedMultiplyAdd;
 using reference::bitsOf;
 
 constexpr float kX = 0x1.001p0f;              // 1 + 2^-12

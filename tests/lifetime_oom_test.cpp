@@ -130,8 +130,9 @@ TEST(CreationOutOfMemory, EntryAnswersNullAndLeaksNothingWhateverAllocationFails
         EXPECT_EQ(window.liveBlocks, 0) << "closing kept blocks of the creation";
         EXPECT_EQ(window.allocations, 0) << "closing allocated";
     }
-    // The object and its bank at least, so creation failed at least twice.
-    EXPECT_GE(allocationsOfCreation, 2) << "creation never succeeded or allocated too little";
+    // The object holds its bank: creation is a single allocation, so the
+    // first attempt failed and the second succeeded.
+    EXPECT_EQ(allocationsOfCreation, 1) << "creation never succeeded or allocated more than once";
 }
 
 TEST(CreationOutOfMemory, AHostAnsweringZeroGetsNullAndNothingIsAllocated) {

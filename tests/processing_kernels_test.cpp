@@ -16,6 +16,8 @@
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 
+using namespace ostrel;
+
 namespace {
 
 using reference::bitsOf;

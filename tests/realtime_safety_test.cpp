@@ -106,20 +106,20 @@ TEST(RealtimeCounting, CountsOnlyTheWindowsThreadWhileOpen) {
 }
 
 // The module's own heap calls reach the counting: creating an effect
-// allocates the object and its program bank inside the module, closing it
-// releases them.
+// allocates the object, which holds its program bank, inside the module;
+// closing it releases the object.
 TEST_P(RealtimeSafety, CountsTheModulesOwnAllocationsAtCreationAndClose) {
     CountingWindow creation;
     AEffect* effect = testing_support::loadedModule(GetParam().path).entry()(silentHost);
     const Counts created = creation.stop();
     ASSERT_NE(effect, nullptr);
-    EXPECT_GE(created.allocations(), 2) << describe(created);
+    EXPECT_GE(created.allocations(), 1) << describe(created);
 
     CountingWindow closing;
     const intptr_t closed = effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
     const Counts released = closing.stop();
     EXPECT_EQ(closed, 1);
-    EXPECT_GE(released.releases(), 2) << describe(released);
+    EXPECT_EQ(released.releases(), 1) << describe(released);
     EXPECT_EQ(released.allocations(), 0) << describe(released);
 }
 

@@ -21,6 +21,8 @@
 #include "tests/reference/FloatBits.h"
 #include "tests/support/Xorshift.h"
 
+using namespace ostrel;
+
 namespace {
 
 using reference::bitsOf;

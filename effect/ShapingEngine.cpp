@@ -1,0 +1,59 @@
+#include "effect/ShapingEngine.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr int32_t kBlockFrames = 8;
+
+}  // namespace
+
+ShapingEngine::ShapingEngine() : wideBlocks(selectWideBlocks()) {
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        normalisedValues[index].store(0.0f, kRelaxed);
+        coefficientValues[index].store(0.0f, kRelaxed);
+    }
+}
+
+void ShapingEngine::setValue(int32_t index, float value) {
+    if (!isParameter(index)) {
+        return;
+    }
+    normalisedValues[index].store(value, kRelaxed);
+    coefficientValues[index].store(coefficientOf(kParameterTable[index].mapping, value), kRelaxed);
+}
+
+float ShapingEngine::value(int32_t index) const {
+    return isParameter(index) ? normalisedValues[index].load(kRelaxed) : 0.0f;
+}
+
+float ShapingEngine::coefficient(int32_t index) const {
+    return isParameter(index) ? coefficientValues[index].load(kRelaxed) : 0.0f;
+}
+
+ShapingCoefficients ShapingEngine::coefficients() const {
+    return ShapingCoefficients{
+        coefficientValues[kGainIn].load(kRelaxed), coefficientValues[kShape1].load(kRelaxed),
+        coefficientValues[kShape2].load(kRelaxed), coefficientValues[kShapeMix].load(kRelaxed),
+        coefficientValues[kWet].load(kRelaxed),    coefficientValues[kGainOut].load(kRelaxed),
+    };
+}
+
+void ShapingEngine::process(const float* input0, const float* input1, float* output0,
+                            float* output1, int32_t frameCount) const {
+    if (frameCount <= 0) {
+        return;
+    }
+    const int32_t blockCount = frameCount / kBlockFrames;
+    wideBlocks(coefficients(), input0, input1, output0, output1, blockCount);
+    for (int32_t frame = blockCount * kBlockFrames; frame < frameCount; ++frame) {
+        const ShapingCoefficients snapshot = coefficients();
+        const float x0 = input0[frame];
+        const float x1 = input1[frame];
+        output0[frame] = shapeScalarSample(snapshot, x0);
+        output1[frame] = shapeScalarSample(snapshot, x1);
+    }
+}
+
+}  // namespace ostrel
