@@ -6,9 +6,8 @@
 add_compile_options(-ffp-contract=off)
 
 # The thread-safety build (preset "tsan"): everything instrumented, for the
-# tests only. ThreadSanitizer's runtime lives in the test program and must
-# see the module's C++ runtime calls, so a module built this way links its
-# runtime dynamically and leaves the sanitizer's symbols to the program.
+# tests only. ThreadSanitizer's runtime lives in the test program, so a
+# module built this way leaves the sanitizer's symbols to the program.
 option(OSTREL_SANITIZE_THREAD "Build for ThreadSanitizer (tests only, never shipped)" OFF)
 if(OSTREL_SANITIZE_THREAD)
     add_compile_options(-fsanitize=thread)

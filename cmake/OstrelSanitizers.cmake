@@ -7,13 +7,12 @@
 #
 # A sanitized module is a test build, never one to ship: the sanitizer
 # runtime must be the first library in the process, loaded by the test
-# executable, and it replaces the C++ runtime's allocation and exception
-# entry points. So the module drops -static-libstdc++ and -static-libgcc
-# (with its own private copy of the C++ runtime the sanitizer would see
-# neither its operator new nor its throws) and -Wl,--no-undefined (clang
-# leaves the sanitizer symbols of a shared library to the executable that
-# loads it). Tests that check how the shipped module is linked see
-# OSTREL_SANITIZED defined and skip those checks.
+# executable, which also brings the sanitizer's symbols. So the module
+# drops -Wl,--no-undefined (clang leaves the sanitizer symbols of a shared
+# library to the executable that loads it). Its allocation still goes
+# through malloc and free, which the sanitizer watches. Tests that check
+# how the shipped module is linked see OSTREL_SANITIZED defined and skip
+# those checks.
 
 set(OSTREL_SANITIZE "" CACHE STRING "Sanitizers for a test build, as for -fsanitize= (empty: none)")
 

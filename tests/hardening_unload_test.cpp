@@ -33,8 +33,9 @@ void loadUseAndUnload(const char* path) {
 
 class Unload : public ::testing::TestWithParam<ModuleUnderTest> {};
 
-// Found by Valgrind: the C++ runtime inside the module set aside its 71 KiB
-// pool for exceptions at every load and never gave it back at unload.
+// Found by Valgrind: a C++ runtime inside the module once set aside a 71 KiB
+// pool for exceptions at every load and never gave it back at unload. The
+// module carries no runtime now; nothing of a load may outlive its unload.
 TEST_P(Unload, ModuleLoadedAndUnloadedFiftyTimesGivesBackItsMemory) {
     constexpr int kLoads = 50;
     // Far less than one load's worth of memory in all; the allocator's own
