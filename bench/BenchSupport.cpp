@@ -98,25 +98,6 @@ void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
         Counter(frames / kBudgetSampleRate / 1e6, Counter::kIsRate | Counter::kInvert);
 }
 
-intptr_t quietHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                   float opt) {
-    (void)effect;
-    (void)index;
-    (void)value;
-    (void)ptr;
-    (void)opt;
-    switch (opcode) {
-    case audioMasterVersion:
-        return 2400;
-    case audioMasterGetSampleRate:
-        return static_cast<intptr_t>(kBudgetSampleRate);
-    case audioMasterGetBlockSize:
-        return 512;
-    default:
-        return 0;
-    }
-}
-
 namespace {
 
 void openAndSwitchOn(LoadedEffect& loaded, const std::string& path) {
@@ -124,16 +105,18 @@ void openAndSwitchOn(LoadedEffect& loaded, const std::string& path) {
     if (!loaded.library) {
         return;
     }
-    AEffect* descriptor = loaded.library->entry()(quietHost);
-    if (descriptor == nullptr) {
+    host::Creation outcome;
+    loaded.effect = host::EffectSession::createAndOpen(loaded.library->entry(), kBudgetSampleRate,
+                                                       kBlockSize, outcome);
+    if (outcome == host::Creation::nullEffect) {
         loaded.error = path + ": the entry function returned no effect";
         return;
     }
-    loaded.effect = host::EffectInstance(descriptor);
-    loaded.effect.dispatch(effOpen);
-    loaded.effect.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kBudgetSampleRate));
-    loaded.effect.dispatch(effSetBlockSize, 0, 512);
-    loaded.effect.dispatch(effMainsChanged, 0, 1);
+    if (outcome == host::Creation::notAnEffect) {
+        loaded.error = path + ": the entry function returned no effect descriptor";
+        return;
+    }
+    loaded.on = std::make_unique<host::EffectSession::SwitchedOn>(loaded.effect.descriptor());
 }
 
 }  // namespace

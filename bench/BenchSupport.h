@@ -1,5 +1,5 @@
 // What every benchmark of Ostrel shares: test signals, the divider bound,
-// the counters that turn a run into per-frame figures, and a plain host.
+// the counters that turn a run into per-frame figures, and the opened effect.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/Descriptor.h"
-#include "host/EffectInstance.h"
+#include "host/EffectSession.h"
 #include "host/ModuleLibrary.h"
 
 namespace bench {
@@ -50,25 +50,25 @@ double boundSecondsPerStereoFrame(double dividerSeconds);
 void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
                             double dividerSeconds);
 
-// A host callback with nothing to record: the interface version (2400), the
-// sample rate (48000) and block size (512) that the benchmarks use, and 0 for
-// everything else.
-intptr_t quietHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                   float opt);
+// The block size the benchmarks' sessions are opened with.
+constexpr int32_t kBlockSize = 512;
 
 // A module file opened once for the whole run, with one instance switched on
 // at 48 kHz and 512 frames.
 struct LoadedEffect {
     std::unique_ptr<host::ModuleLibrary> library;
-    host::EffectInstance effect{nullptr};
+    host::EffectSession effect;
+    // Switched on for the whole run, off before the session closes.
+    std::unique_ptr<host::EffectSession::SwitchedOn> on;
     std::string error;
     // Whether loading, creating or switching on changed the calling thread's
     // floating-point modes (MXCSR), which openEffect then set back.
     bool changedFloatingPointModes = false;
     explicit operator bool() const { return static_cast<bool>(effect); }
 };
-// Opens the module at path and creates an instance; on failure the result is
-// false and error says why. The thread's floating-point modes are the same
+// Opens the module at path and creates an instance, opened and switched on
+// at 48 kHz and 512 frames, which the host callback reports too; on failure
+// the result is false and error says why. The thread's floating-point modes are the same
 // afterwards, whatever the module did to them.
 LoadedEffect openEffect(const std::string& path);
 // Selects the program with this name; false if there is none.

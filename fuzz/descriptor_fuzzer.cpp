@@ -34,6 +34,7 @@
 #include "frame/Descriptor.h"
 #include "frame/Entry.h"
 #include "frame/Opcodes.h"
+#include "host/HostCallback.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 
@@ -193,12 +194,13 @@ private:
     size_t size_;
 };
 
-// The host: answers the version query, counts every call.
-int hostCalls = 0;
+// The host callback counts every call; after creation the module may call
+// its host no more.
+int64_t hostCallsAfterCreation = 0;
 
-intptr_t countingHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    ++hostCalls;
-    return opcode == audioMasterVersion ? 2400 : 0;
+void checkNoHostCallSinceCreation() {
+    check(host::HostCallback::callCount() == hostCallsAfterCreation, "the module called its host",
+          host::HostCallback::callCount() - hostCallsAfterCreation);
 }
 
 constexpr const char* kParameterNames[6] = {"GainIn",   "Shape1", "Shape2",
@@ -335,7 +337,7 @@ public:
             } else {
                 processUnsupported();
             }
-            check(hostCalls == 1, "the module called its host", hostCalls);
+            checkNoHostCallSinceCreation();
         }
     }
 
@@ -667,14 +669,15 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    hostCalls = 0;
-    AEffect* effect = VSTPluginMain(countingHost);
+    host::HostCallback::reset();
+    AEffect* effect = VSTPluginMain(host::HostCallback::callback);
     check(effect != nullptr, "the entry function returned null");
-    check(hostCalls == 1, "creation called the host more than once", hostCalls);
+    check(host::HostCallback::callCount() == 1, "creation called the host more than once",
+          host::HostCallback::callCount());
     // A second instance that the sequence never touches.
-    AEffect* bystander = VSTPluginMain(countingHost);
+    AEffect* bystander = VSTPluginMain(host::HostCallback::callback);
     check(bystander != nullptr, "the entry function returned null");
-    hostCalls = 1;
+    hostCallsAfterCreation = host::HostCallback::callCount();
 
     ByteReader in(data, size);
     Session session(effect, in);
@@ -689,6 +692,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check(bystander->dispatcher(bystander, effClose, 0, 0, nullptr, 0.0f) == 1,
           "effClose did not answer 1");
-    check(hostCalls == 1, "the module called its host", hostCalls);
+    checkNoHostCallSinceCreation();
     return 0;
 }

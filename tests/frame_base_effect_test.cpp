@@ -19,21 +19,21 @@
 #include "frame/ExtendedEffect.h"
 #include "frame/Forwarders.h"
 #include "frame/Opcodes.h"
-#include "host/RecordingHost.h"
+#include "host/HostCallback.h"
 #include "tests/frame_test_helpers.h"
 #include "tests/reference/FloatBits.h"
 
 namespace {
 
 using frame_test::GuardedBuffer;
-using host::RecordingHost;
+using host::HostCallback;
 using reference::bitsOf;
 
 // The smallest effect: supplies the one operation every effect must, and
 // shows the base's protected state.
 class BareEffect : public AudioEffectX {
 public:
-    explicit BareEffect(audioMasterCallback master = RecordingHost::callback, int32_t programs = 3,
+    explicit BareEffect(audioMasterCallback master = HostCallback::callback, int32_t programs = 3,
                         int32_t params = 7)
         : AudioEffectX(master, programs, params) {}
     void processReplacing(float**, float**, int32_t) override {}
@@ -51,12 +51,12 @@ public:
 
 class FrameBaseTest : public ::testing::Test {
 protected:
-    void SetUp() override { RecordingHost::reset(); }
+    void SetUp() override { HostCallback::reset(host::Recording::on); }
 };
 
 // The descriptor as the AudioEffect constructor leaves it, read as bytes.
 TEST_F(FrameBaseTest, BaseConstructorFillsTheDescriptor) {
-    BareEffect effect(RecordingHost::callback, 3, 7);
+    BareEffect effect(HostCallback::callback, 3, 7);
     const AEffect& descriptor = effect.descriptorField();
     EXPECT_EQ(effect.getAeffect(), &effect.descriptorField());
     EXPECT_EQ(descriptor.magic, 0x56737450);
@@ -89,12 +89,12 @@ TEST_F(FrameBaseTest, BaseConstructorFillsTheDescriptor) {
     for (size_t i = 136; i < 192; ++i) {
         EXPECT_EQ(bytes[i], 0) << "future byte " << i;
     }
-    EXPECT_TRUE(RecordingHost::calls().empty()) << "construction called the host";
+    EXPECT_TRUE(HostCallback::calls().empty()) << "construction called the host";
 }
 
 TEST_F(FrameBaseTest, BaseConstructorSetsTheFields) {
-    BareEffect effect(RecordingHost::callback, 5, 2);
-    EXPECT_EQ(effect.hostCallback(), &RecordingHost::callback);
+    BareEffect effect(HostCallback::callback, 5, 2);
+    EXPECT_EQ(effect.hostCallback(), &HostCallback::callback);
     EXPECT_EQ(effect.editorField(), nullptr);
     EXPECT_EQ(effect.getEditor(), nullptr);
     EXPECT_EQ(bitsOf(effect.sampleRateField()), bitsOf(44100.0f));
@@ -135,7 +135,7 @@ TEST_F(FrameBaseTest, StoringOperationsStoreAndTellTheHostNothing) {
     // The counts are copied once, by the constructor.
     EXPECT_EQ(descriptor.numPrograms, 3);
     EXPECT_EQ(descriptor.numParams, 7);
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(HostCallback::calls().empty());
 }
 
 // Operations whose default does nothing leave the object and descriptor as
@@ -166,7 +166,7 @@ TEST_F(FrameBaseTest, EmptyDefaultsChangeNothing) {
         EXPECT_EQ(bitsOf(effect.getParameter(index)), bitsOf(0.0f));
     }
     EXPECT_EQ(bitsOf(effect.getVu()), bitsOf(0.0f));
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(HostCallback::calls().empty());
 }
 
 TEST_F(FrameBaseTest, TextDefaultsWriteTheEmptyText) {
@@ -253,7 +253,7 @@ TEST_F(FrameBaseTest, FlagSettersSetAndClearOnlyTheirBit) {
                 << setter.name << " false from 0x" << std::hex << initial;
         }
     }
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(HostCallback::calls().empty());
 }
 
 // The defaults of the extended requests, called directly.
@@ -342,7 +342,7 @@ TEST_F(FrameBaseTest, ExtendedRequestDefaults) {
         EXPECT_EQ(effect.setTotalSampleToProcess(samples), samples);
     }
     EXPECT_TRUE(record.untouched());
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(HostCallback::calls().empty());
 }
 
 TEST_F(FrameBaseTest, GetSpeakerArrangementStoresTwoNullPointers) {
@@ -369,7 +369,7 @@ TEST_F(FrameBaseTest, PlugCategoryFollowsTheSynthFlag) {
 // An effect whose answer to canDo the test decides, remembering what it was asked.
 class CapableEffect : public BareEffect {
 public:
-    explicit CapableEffect(int32_t answer, audioMasterCallback master = RecordingHost::callback)
+    explicit CapableEffect(int32_t answer, audioMasterCallback master = HostCallback::callback)
         : BareEffect(master), answer_(answer) {}
     int32_t canDo(char* text) override {
         asked.emplace_back(text);
@@ -382,7 +382,7 @@ private:
 };
 
 void expectOneWantMidiCall(AEffect* effect) {
-    const std::vector<host::HostCall> calls = RecordingHost::calls();
+    const std::vector<host::HostCall> calls = HostCallback::calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].effect, effect);
     EXPECT_EQ(calls[0].opcode, audioMasterWantMidi);
@@ -396,25 +396,25 @@ TEST_F(FrameBaseTest, ResumeAsksForMidiOnlyForAnInstrumentOrAMidiReceiver) {
     {
         BareEffect effect;
         effect.resume();
-        EXPECT_TRUE(RecordingHost::calls().empty()) << "plain effect";
+        EXPECT_TRUE(HostCallback::calls().empty()) << "plain effect";
     }
     for (int32_t answer : {0, -1, 2, std::numeric_limits<int32_t>::min()}) {
-        RecordingHost::reset();
+        HostCallback::reset(host::Recording::on);
         CapableEffect effect(answer);
         effect.resume();
-        EXPECT_TRUE(RecordingHost::calls().empty()) << "canDo answering " << answer;
+        EXPECT_TRUE(HostCallback::calls().empty()) << "canDo answering " << answer;
         ASSERT_EQ(effect.asked.size(), 1u);
         EXPECT_EQ(effect.asked[0], "receiveVstMidiEvent");
     }
     {
-        RecordingHost::reset();
+        HostCallback::reset(host::Recording::on);
         CapableEffect effect(1);
         effect.resume();
         expectOneWantMidiCall(effect.getAeffect());
     }
     {
         // An instrument asks without consulting canDo.
-        RecordingHost::reset();
+        HostCallback::reset(host::Recording::on);
         CapableEffect effect(0);
         effect.isSynth(true);
         effect.resume();
@@ -423,14 +423,14 @@ TEST_F(FrameBaseTest, ResumeAsksForMidiOnlyForAnInstrumentOrAMidiReceiver) {
     }
     {
         // Switching on through the dispatcher reaches the same resume.
-        RecordingHost::reset();
+        HostCallback::reset(host::Recording::on);
         BareEffect effect;
         effect.isSynth(true);
         EXPECT_EQ(effect.dispatcher(effMainsChanged, 0, intptr_t{1} << 32, nullptr, 0.0f), 0);
         expectOneWantMidiCall(effect.getAeffect());
-        RecordingHost::reset();
+        HostCallback::reset(host::Recording::on);
         EXPECT_EQ(effect.dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f), 0);
-        EXPECT_TRUE(RecordingHost::calls().empty()) << "suspend asked the host";
+        EXPECT_TRUE(HostCallback::calls().empty()) << "suspend asked the host";
     }
     {
         // Without a host there is no one to ask.

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/EffectInstance.h"
-#include "host/RecordingHost.h"
+#include "host/HostCallback.h"
 #include "tests/frame_test_helpers.h"
 #include "tests/reference/FloatBits.h"
 
@@ -83,7 +83,7 @@ inline ObservableState observe(const host::EffectInstance& effect) {
 // The host callback's record starts empty and with its default answers.
 class FrameHostTest : public ::testing::Test {
 protected:
-    void SetUp() override { host::RecordingHost::reset(); }
+    void SetUp() override { host::HostCallback::reset(host::Recording::on); }
 };
 
 }  // namespace frame_test

@@ -21,7 +21,7 @@ using frame_test::FrameHostTest;
 using frame_test::GuardedBuffer;
 using frame_test::ObservableState;
 using frame_test::observe;
-using host::RecordingHost;
+using host::HostCallback;
 using reference::paddedBytes;
 
 constexpr intptr_t kIdentify = 0x4E764566;  // NvEf
@@ -29,7 +29,7 @@ constexpr intptr_t kIdentify = 0x4E764566;  // NvEf
 // An instance held by the test itself, for sending effClose by hand.
 AEffect* newRawEffect() {
     return testing_support::loadedModule(testing_support::shippedModulePath())
-        .entry()(RecordingHost::callback);
+        .entry()(HostCallback::callback);
 }
 
 struct OpcodeRow {
@@ -148,18 +148,18 @@ TEST_P(EveryOpcode, NeutralArgumentsGiveTheTableAnswerAndChangeNothing) {
     const OpcodeRow& row = GetParam();
     host::EffectInstance effect = testing_support::newEffect();
     ASSERT_TRUE(effect);
-    RecordingHost::reset();
+    HostCallback::reset(host::Recording::on);
     const ObservableState before = observe(effect);
 
     if (row.opcode == effClose) {
         EXPECT_EQ(effect.close(), 1);
-        EXPECT_TRUE(RecordingHost::calls().empty());
+        EXPECT_TRUE(HostCallback::calls().empty());
         return;
     }
     // Text opcodes given a null ptr write nothing and answer 0.
     const intptr_t answer = effect.dispatch(row.opcode, 0, 0, nullptr, 0.0f);
     EXPECT_EQ(answer, row.answer);
-    EXPECT_TRUE(RecordingHost::calls().empty()) << "the host was called";
+    EXPECT_TRUE(HostCallback::calls().empty()) << "the host was called";
     EXPECT_EQ(observe(effect), before);
 }
 
@@ -193,7 +193,7 @@ TEST_P(EveryOpcodeThatTouchesNoMemory, ArbitraryArgumentsGiveTheSameAnswersAndTo
         SCOPED_TRACE(arguments.name);
         host::EffectInstance effect = testing_support::newEffect();
         ASSERT_TRUE(effect);
-        RecordingHost::reset();
+        HostCallback::reset(host::Recording::on);
         const ObservableState before = observe(effect);
         GuardedBuffer record;
         GuardedBuffer second;
@@ -209,7 +209,7 @@ TEST_P(EveryOpcodeThatTouchesNoMemory, ArbitraryArgumentsGiveTheSameAnswersAndTo
         EXPECT_EQ(answer, expected);
         EXPECT_TRUE(record.untouched()) << "ptr's memory changed";
         EXPECT_TRUE(second.untouched()) << "value's memory changed";
-        EXPECT_TRUE(RecordingHost::calls().empty()) << "the host was called";
+        EXPECT_TRUE(HostCallback::calls().empty()) << "the host was called";
         EXPECT_EQ(observe(effect), before);
     }
 }
@@ -234,12 +234,12 @@ TEST_F(FrameHostTest, CloseWithArbitraryArgumentsAnswersOne) {
     for (const ArgumentSet& arguments : kArgumentSets) {
         AEffect* effect = newRawEffect();
         ASSERT_NE(effect, nullptr);
-        RecordingHost::reset();
+        HostCallback::reset(host::Recording::on);
         EXPECT_EQ(effect->dispatcher(effect, effClose, arguments.index, arguments.value,
                                      record.data(), arguments.opt),
                   1)
             << arguments.name;
-        EXPECT_TRUE(RecordingHost::calls().empty());
+        EXPECT_TRUE(HostCallback::calls().empty());
     }
     EXPECT_TRUE(record.untouched());
 }
@@ -298,7 +298,7 @@ TEST_P(SetProgramValue, ComparesInFullWidth) {
     // An edit that a reselection of program 1 would undo.
     effect.setParameter(0, 0.9f);
     const ObservableState before = observe(effect);
-    RecordingHost::reset();
+    HostCallback::reset(host::Recording::on);
 
     EXPECT_EQ(effect.dispatch(effSetProgram, 0, row.value), 0);
     EXPECT_EQ(effect.dispatch(effGetProgram), row.programAfter);
@@ -308,7 +308,7 @@ TEST_P(SetProgramValue, ComparesInFullWidth) {
         // A selection applies the factory values, which undoes the edit.
         EXPECT_NE(reference::bitsOf(effect.getParameter(0)), reference::bitsOf(0.9f));
     }
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(HostCallback::calls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,13 +343,13 @@ TEST_F(FrameHostTest, GetProgramAnswersTheCurrentProgramAtFullWidth) {
 // A value whose only set bit is bit 32 means resume; a host sees the same.
 TEST_F(FrameHostTest, MainsChangedCallsTheHostNotAtAll) {
     host::EffectInstance effect = testing_support::newEffect();
-    RecordingHost::reset();
+    HostCallback::reset(host::Recording::on);
     const ObservableState before = observe(effect);
     for (intptr_t value : {intptr_t{1}, intptr_t{0}, intptr_t{1} << 32, intptr_t{-1},
                            std::numeric_limits<intptr_t>::min(), intptr_t{1}}) {
         EXPECT_EQ(effect.dispatch(effMainsChanged, 0, value), 0) << value;
     }
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(HostCallback::calls().empty());
     EXPECT_EQ(observe(effect), before);
 }
 
@@ -359,7 +359,7 @@ TEST_F(FrameHostTest, MainsChangedCallsTheHostNotAtAll) {
 // checked in the frame's white-box tests.
 TEST_F(FrameHostTest, SampleRateAndBlockSizeAnswerZeroAndChangeNothingVisible) {
     host::EffectInstance effect = testing_support::newEffect();
-    RecordingHost::reset();
+    HostCallback::reset(host::Recording::on);
     const ObservableState before = observe(effect);
     const float rates[] = {44100.0f, 0.0f, -1.0f, 192000.0f,
                            std::numeric_limits<float>::quiet_NaN()};
@@ -369,7 +369,7 @@ TEST_F(FrameHostTest, SampleRateAndBlockSizeAnswerZeroAndChangeNothingVisible) {
     for (intptr_t size : {intptr_t{512}, intptr_t{0}, intptr_t{-1}, (intptr_t{1} << 32) | 512}) {
         EXPECT_EQ(effect.dispatch(effSetBlockSize, 0, size), 0);
     }
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(HostCallback::calls().empty());
     EXPECT_EQ(observe(effect), before);
 }
 
@@ -388,7 +388,7 @@ TEST_F(FrameHostTest, GetChunkLeavesTheDataPointerAndSetChunkAnswersZero) {
 
 TEST_F(FrameHostTest, CanDoAnswersZeroForEveryText) {
     host::EffectInstance effect = testing_support::newEffect();
-    RecordingHost::reset();
+    HostCallback::reset(host::Recording::on);
     const char* texts[] = {"receiveVstMidiEvent",
                            "receiveVstEvents",
                            "sendVstEvents",
@@ -404,7 +404,7 @@ TEST_F(FrameHostTest, CanDoAnswersZeroForEveryText) {
         EXPECT_EQ(effect.dispatch(effCanDo, 0, 0, copy.data()), 0) << '"' << text << '"';
         EXPECT_EQ(copy, text);
     }
-    EXPECT_TRUE(RecordingHost::calls().empty()) << "asked the host";
+    EXPECT_TRUE(HostCallback::calls().empty()) << "asked the host";
 }
 
 TEST_F(FrameHostTest, EveryIndexCanBeAutomated) {

@@ -20,7 +20,7 @@
 namespace {
 
 using frame_test::FrameHostTest;
-using host::RecordingHost;
+using host::HostCallback;
 using reference::bitsOf;
 
 host::ModuleLibrary& shippedModule() {
@@ -63,9 +63,9 @@ TEST(FrameExports, BothEntryNamesResolveToTheSameFunction) {
 }
 
 TEST_F(FrameHostTest, EntryAsksTheHostForItsVersionExactlyOnce) {
-    AEffect* effect = shippedModule().entry()(RecordingHost::callback);
+    AEffect* effect = shippedModule().entry()(HostCallback::callback);
     ASSERT_NE(effect, nullptr);
-    const std::vector<host::HostCall> calls = RecordingHost::calls();
+    const std::vector<host::HostCall> calls = HostCallback::calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].effect, nullptr);
     EXPECT_EQ(calls[0].opcode, audioMasterVersion);
@@ -75,14 +75,14 @@ TEST_F(FrameHostTest, EntryAsksTheHostForItsVersionExactlyOnce) {
     EXPECT_EQ(bitsOf(calls[0].opt), bitsOf(0.0f));
     host::EffectInstance instance(effect);
     EXPECT_EQ(instance.close(), 1);
-    EXPECT_EQ(RecordingHost::calls().size(), 1u) << "closing called the host";
+    EXPECT_EQ(HostCallback::calls().size(), 1u) << "closing called the host";
 }
 
 TEST_F(FrameHostTest, EntryGivesNullWhenTheHostAnswersZero) {
-    RecordingHost::setAnswer(audioMasterVersion, 0);
-    EXPECT_EQ(shippedModule().entry()(RecordingHost::callback), nullptr);
-    EXPECT_EQ(shippedModule().entryNamed("main")(RecordingHost::callback), nullptr);
-    const std::vector<host::HostCall> calls = RecordingHost::calls();
+    HostCallback::setAnswer(audioMasterVersion, 0);
+    EXPECT_EQ(shippedModule().entry()(HostCallback::callback), nullptr);
+    EXPECT_EQ(shippedModule().entryNamed("main")(HostCallback::callback), nullptr);
+    const std::vector<host::HostCall> calls = HostCallback::calls();
     ASSERT_EQ(calls.size(), 2u) << "one version query per entry call and nothing else";
     for (const host::HostCall& call : calls) {
         EXPECT_EQ(call.opcode, audioMasterVersion);
@@ -102,12 +102,12 @@ class EntryVersionAnswer : public FrameHostTest,
                            public ::testing::WithParamInterface<VersionAnswer> {};
 
 TEST_P(EntryVersionAnswer, AnyNonZeroAnswerGivesAnEffect) {
-    RecordingHost::setAnswer(audioMasterVersion, GetParam().answer);
-    AEffect* effect = shippedModule().entry()(RecordingHost::callback);
+    HostCallback::setAnswer(audioMasterVersion, GetParam().answer);
+    AEffect* effect = shippedModule().entry()(HostCallback::callback);
     ASSERT_NE(effect, nullptr);
     host::EffectInstance instance(effect);
     EXPECT_EQ(effect->magic, 0x56737450);
-    EXPECT_EQ(RecordingHost::calls().size(), 1u);
+    EXPECT_EQ(HostCallback::calls().size(), 1u);
     EXPECT_EQ(instance.close(), 1);
 }
 
@@ -250,7 +250,7 @@ TEST_F(FrameHostTest, DescriptorBytesStayAsConstructedWhateverTheHostDoes) {
     const RawDescriptor after(effect.descriptor());
     EXPECT_EQ(before.bytes, after.bytes);
     // Only the version query at entry ever reaches the host.
-    EXPECT_EQ(RecordingHost::calls().size(), 1u);
+    EXPECT_EQ(HostCallback::calls().size(), 1u);
 }
 
 TEST(FrameClose, CloseAnswersOne) {
@@ -319,7 +319,7 @@ TEST(FrameModule, SurvivesLoadingAndUnloadingManyTimes) {
         std::unique_ptr<host::ModuleLibrary> module =
             host::ModuleLibrary::open(testing_support::shippedModulePath(), error);
         ASSERT_NE(module, nullptr) << error;
-        host::EffectInstance effect(module->entry()(RecordingHost::callback));
+        host::EffectInstance effect(module->entry()(HostCallback::callback));
         ASSERT_TRUE(effect) << "round " << round;
         EXPECT_EQ(effect.programName(), "Subtle") << "round " << round;
         char name[] = "Changed";

@@ -12,14 +12,14 @@
 
 #include "frame/ExtendedEffect.h"
 #include "frame/Opcodes.h"
-#include "host/RecordingHost.h"
+#include "host/HostCallback.h"
 #include "tests/frame_test_helpers.h"
 #include "tests/reference/FloatBits.h"
 
 namespace {
 
 using frame_test::GuardedBuffer;
-using host::RecordingHost;
+using host::HostCallback;
 using reference::bitsOf;
 
 class ServiceEffect : public AudioEffectX {
@@ -229,23 +229,23 @@ std::vector<ServiceRow> serviceRows() {
 
 class HostService : public ::testing::TestWithParam<ServiceRow> {
 protected:
-    void SetUp() override { RecordingHost::reset(); }
+    void SetUp() override { HostCallback::reset(host::Recording::on); }
 };
 
 TEST_P(HostService, SendsItsOpcodeOnceAndConvertsTheAnswer) {
     const ServiceRow& row = GetParam();
     for (const AnswerCase& answer : row.answers) {
-        RecordingHost::reset();
+        HostCallback::reset(host::Recording::on);
         GuardedBuffer argument;
         const intptr_t hostAnswer =
             answer.hostAnswer == kArgumentAddress ? address(argument.data()) : answer.hostAnswer;
         const intptr_t expected =
             answer.result == kArgumentAddress ? address(argument.data()) : answer.result;
-        RecordingHost::setAnswer(row.opcode, hostAnswer);
-        ServiceEffect effect(RecordingHost::callback);
+        HostCallback::setAnswer(row.opcode, hostAnswer);
+        ServiceEffect effect(HostCallback::callback);
         const intptr_t result = row.call(effect, argument.data());
         EXPECT_EQ(result, expected) << "host answering " << hostAnswer;
-        const std::vector<host::HostCall> calls = RecordingHost::calls();
+        const std::vector<host::HostCall> calls = HostCallback::calls();
         ASSERT_EQ(calls.size(), 1u) << "host answering " << hostAnswer;
         EXPECT_EQ(calls[0].effect, effect.getAeffect());
         EXPECT_EQ(calls[0].opcode, row.opcode);
@@ -263,7 +263,7 @@ TEST_P(HostService, WithoutAHostCallsNothingAndGivesTheEmptyAnswer) {
     GuardedBuffer argument;
     EXPECT_EQ(row.call(effect, argument.data()), row.withoutHost);
     EXPECT_TRUE(argument.untouched());
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(HostCallback::calls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, HostService, ::testing::ValuesIn(serviceRows()),
@@ -271,18 +271,18 @@ INSTANTIATE_TEST_SUITE_P(Services, HostService, ::testing::ValuesIn(serviceRows(
 
 class HostServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { RecordingHost::reset(); }
+    void SetUp() override { HostCallback::reset(host::Recording::on); }
 };
 
 TEST_F(HostServiceTest, RecordServicesGivenNoRecordAnswerFalseWithoutACall) {
-    RecordingHost::setAnswer(audioMasterOpenFileSelector, 1);
-    RecordingHost::setAnswer(audioMasterCloseFileSelector, 1);
-    RecordingHost::setAnswer(audioMasterGetChunkFile, 1);
-    ServiceEffect effect(RecordingHost::callback);
+    HostCallback::setAnswer(audioMasterOpenFileSelector, 1);
+    HostCallback::setAnswer(audioMasterCloseFileSelector, 1);
+    HostCallback::setAnswer(audioMasterGetChunkFile, 1);
+    ServiceEffect effect(HostCallback::callback);
     EXPECT_FALSE(effect.openFileSelector(nullptr));
     EXPECT_FALSE(effect.closeFileSelector(nullptr));
     EXPECT_FALSE(effect.getChunkFile(nullptr));
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(HostCallback::calls().empty());
 }
 
 // The host's sample rate is taken at full width and stored only when it is
@@ -303,14 +303,14 @@ TEST_F(HostServiceTest, UpdateSampleRateStoresOnlyPositiveAnswers) {
         {96001, 96001.0f},
     };
     for (const Case& c : cases) {
-        RecordingHost::reset();
-        RecordingHost::setAnswer(audioMasterGetSampleRate, c.answer);
-        ServiceEffect effect(RecordingHost::callback);
+        HostCallback::reset(host::Recording::on);
+        HostCallback::setAnswer(audioMasterGetSampleRate, c.answer);
+        ServiceEffect effect(HostCallback::callback);
         effect.setSampleRate(22050.0f);
         const double result = effect.updateSampleRate();
         EXPECT_EQ(result, static_cast<double>(c.stored)) << "answer " << c.answer;
         EXPECT_EQ(bitsOf(effect.getSampleRate()), bitsOf(c.stored)) << "answer " << c.answer;
-        const std::vector<host::HostCall> calls = RecordingHost::calls();
+        const std::vector<host::HostCall> calls = HostCallback::calls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].opcode, audioMasterGetSampleRate);
         EXPECT_EQ(calls[0].effect, effect.getAeffect());
@@ -341,13 +341,13 @@ TEST_F(HostServiceTest, UpdateBlockSizeStoresOnlyPositiveAnswers) {
         {0x7FFFFFFF, 0x7FFFFFFF},
     };
     for (const Case& c : cases) {
-        RecordingHost::reset();
-        RecordingHost::setAnswer(audioMasterGetBlockSize, c.answer);
-        ServiceEffect effect(RecordingHost::callback);
+        HostCallback::reset(host::Recording::on);
+        HostCallback::setAnswer(audioMasterGetBlockSize, c.answer);
+        ServiceEffect effect(HostCallback::callback);
         effect.setBlockSize(77);
         EXPECT_EQ(effect.updateBlockSize(), c.stored) << "answer " << c.answer;
         EXPECT_EQ(effect.getBlockSize(), c.stored) << "answer " << c.answer;
-        const std::vector<host::HostCall> calls = RecordingHost::calls();
+        const std::vector<host::HostCall> calls = HostCallback::calls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].opcode, audioMasterGetBlockSize);
         EXPECT_EQ(calls[0].effect, effect.getAeffect());
@@ -369,7 +369,7 @@ TEST_F(HostServiceTest, SetParameterAutomatedSetsThenTellsTheHost) {
         if (observed != nullptr) {
             setCallsSeenByHost = observed->setCalls;
         }
-        return RecordingHost::callback(effect, opcode, index, value, ptr, opt);
+        return HostCallback::callback(effect, opcode, index, value, ptr, opt);
     };
     ServiceEffect effect(callback);
     observed = &effect;
@@ -378,7 +378,7 @@ TEST_F(HostServiceTest, SetParameterAutomatedSetsThenTellsTheHost) {
     ASSERT_EQ(effect.setCalls.size(), 1u);
     EXPECT_EQ(effect.setCalls[0], "2=" + std::to_string(0.75f));
     EXPECT_EQ(setCallsSeenByHost, effect.setCalls);
-    const std::vector<host::HostCall> calls = RecordingHost::calls();
+    const std::vector<host::HostCall> calls = HostCallback::calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].effect, effect.getAeffect());
     EXPECT_EQ(calls[0].opcode, audioMasterAutomate);

@@ -11,22 +11,21 @@
 
 #include "frame/Descriptor.h"
 #include "frame/Opcodes.h"
+#include "host/HostCallback.h"
 #include "host/ModuleLibrary.h"
 #include "tests/support/HeapUsage.h"
-#include "tests/support/QuietHost.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
 using testing_support::heapInUse;
 using testing_support::ModuleUnderTest;
-using testing_support::quietHost;
 
 void loadUseAndUnload(const char* path) {
     std::string error;
     std::unique_ptr<host::ModuleLibrary> module = host::ModuleLibrary::open(path, error);
     ASSERT_NE(module, nullptr) << error;
-    AEffect* effect = module->entry()(quietHost);
+    AEffect* effect = module->entry()(host::HostCallback::callback);
     ASSERT_NE(effect, nullptr);
     ASSERT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
 }

@@ -10,14 +10,13 @@
 
 #include "frame/Descriptor.h"
 #include "frame/Opcodes.h"
+#include "host/HostCallback.h"
 #include "tests/support/HeapUsage.h"
-#include "tests/support/QuietHost.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
 using testing_support::ModuleUnderTest;
-using testing_support::quietHost;
 
 constexpr int kInstances = 10000;
 // The C allocator's own bookkeeping moves a little as blocks are freed and
@@ -41,7 +40,7 @@ protected:
     void warmUp() const {
         AEffect* effects[16] = {};
         for (AEffect*& effect : effects) {
-            effect = entry()(quietHost);
+            effect = entry()(host::HostCallback::callback);
             ASSERT_NE(effect, nullptr);
         }
         for (AEffect* effect : effects) {
@@ -59,7 +58,7 @@ TEST_P(Lifetime, TenThousandInstancesOneAfterAnother) {
     float* outputs[2] = {output0, output1};
     const size_t before = heapInUse();
     for (int i = 0; i < kInstances; ++i) {
-        AEffect* effect = entry()(quietHost);
+        AEffect* effect = entry()(host::HostCallback::callback);
         ASSERT_NE(effect, nullptr) << "instance " << i;
         ASSERT_EQ(effect->magic, kEffectMagic) << "instance " << i;
         effect->setParameter(effect, 4, 0.25f);
@@ -79,7 +78,7 @@ TEST_P(Lifetime, TenThousandInstancesAliveAtOnceKeepTheirOwnState) {
     sorted.reserve(kInstances);
     const size_t before = heapInUse();
     for (int i = 0; i < kInstances; ++i) {
-        AEffect* effect = entry()(quietHost);
+        AEffect* effect = entry()(host::HostCallback::callback);
         ASSERT_NE(effect, nullptr) << "instance " << i;
         // A value of each instance's own, exact in single precision.
         effect->setParameter(effect, 4, static_cast<float>(i) / 16384.0f);

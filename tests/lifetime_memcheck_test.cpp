@@ -15,16 +15,16 @@
 #include "frame/Descriptor.h"
 #include "frame/Opcodes.h"
 #include "host/EffectInstance.h"
+#include "host/EffectSession.h"
+#include "host/HostCallback.h"
 #include "host/ModuleLibrary.h"
 #include "tests/reference/FloatBits.h"
-#include "tests/support/QuietHost.h"
 #include "tests/support/TestModule.h"
 
 namespace {
 
 using reference::bitsOf;
 using testing_support::ModuleUnderTest;
-using testing_support::quietHost;
 
 // A block of exactly frames floats (none for zero frames), starting offset
 // floats into its allocation so that the wide path meets unaligned starts.
@@ -84,11 +84,9 @@ std::string queryExact(host::EffectInstance& effect, int32_t opcode, int32_t ind
 }
 
 // What a host does with an instance in a session.
-void driveSession(host::EffectInstance& effect) {
-    effect.dispatch(effOpen);
-    effect.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    effect.dispatch(effSetBlockSize, 0, 512);
-    effect.dispatch(effMainsChanged, 0, 1);
+void driveSession(host::EffectSession& effect) {
+    effect.open(48000.0, 512);
+    const host::EffectSession::SwitchedOn on = effect.switchOn();
     for (int32_t program = 0; program < 4; ++program) {
         effect.dispatch(effSetProgram, 0, program);
         queryExact(effect, effGetProgramName, 0, 23);
@@ -115,23 +113,22 @@ void driveSession(host::EffectInstance& effect) {
     queryExact(effect, effGetEffectName, 0, 32);
     queryExact(effect, effGetVendorString, 0, 64);
     queryExact(effect, effGetProductString, 0, 64);
-    effect.dispatch(effMainsChanged, 0, 0);
 }
 
 class Memcheck : public ::testing::TestWithParam<ModuleUnderTest> {};
 
 TEST_P(Memcheck, InstancesAliveTogetherAreDrivenAndClosed) {
     host::EntryFunction entry = testing_support::loadedModule(GetParam().path).entry();
-    std::vector<host::EffectInstance> effects;
+    std::vector<host::EffectSession> effects;
     for (int i = 0; i < 8; ++i) {
-        AEffect* descriptor = entry(quietHost);
-        ASSERT_NE(descriptor, nullptr);
-        effects.emplace_back(descriptor);
+        host::Creation outcome;
+        effects.push_back(host::EffectSession::create(entry, outcome));
+        ASSERT_EQ(outcome, host::Creation::created);
     }
-    for (host::EffectInstance& effect : effects) {
+    for (host::EffectSession& effect : effects) {
         driveSession(effect);
     }
-    for (host::EffectInstance& effect : effects) {
+    for (host::EffectSession& effect : effects) {
         EXPECT_EQ(effect.close(), 1);
     }
 }
@@ -143,7 +140,7 @@ TEST_P(Memcheck, ModuleLoadedAndUnloadedWithInstancesInBetween) {
             host::ModuleLibrary::open(GetParam().path, error);
         ASSERT_NE(module, nullptr) << error;
         for (int i = 0; i < 3; ++i) {
-            AEffect* descriptor = module->entry()(quietHost);
+            AEffect* descriptor = module->entry()(host::HostCallback::callback);
             ASSERT_NE(descriptor, nullptr);
             host::EffectInstance effect(descriptor);
             processAndCheck(effect, 17, 1);

@@ -13,11 +13,9 @@
 #include "frame/Descriptor.h"
 #include "frame/Entry.h"
 #include "frame/Opcodes.h"
-#include "tests/support/QuietHost.h"
+#include "host/HostCallback.h"
 
 namespace {
-
-using testing_support::quietHost;
 
 // The blocks obtained while a window is open; a window sees only a few.
 constexpr int kMaxTrackedBlocks = 64;
@@ -108,7 +106,7 @@ TEST(CreationOutOfMemory, EntryAnswersNullAndLeaksNothingWhateverAllocationFails
     int allocationsOfCreation = 0;
     for (int failAt = 1; failAt <= kLastAttempt && allocationsOfCreation == 0; ++failAt) {
         openWindow(failAt);
-        AEffect* effect = VSTPluginMain(quietHost);
+        AEffect* effect = VSTPluginMain(host::HostCallback::callback);
         closeWindow();
         if (effect == nullptr) {
             EXPECT_EQ(window.failures, 1)

@@ -1,5 +1,5 @@
 # Real-time safety: a test host that counts heap calls and locks, and the
-# thread-safety test (also run under ThreadSanitizer by scripts/test.d/20-tsan.sh).
+# thread-safety tests (also run under ThreadSanitizer by scripts/test.d/20-tsan.sh).
 
 # The counting replaces malloc and pthread_mutex_lock for the whole program,
 # which the sanitizers' runtimes do too: not in a sanitizer build, and not on
@@ -12,4 +12,4 @@ if(NOT OSTREL_SANITIZE_THREAD AND NOT OSTREL_SANITIZE AND NOT WIN32)
     target_link_libraries(ostrel_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
 endif()
 
-ostrel_blackbox_test(ostrel_threads_tests threads_parameter_race_test.cpp)
+ostrel_blackbox_test(ostrel_threads_tests threads_parameter_race_test.cpp threads_host_threads_test.cpp)

@@ -16,6 +16,8 @@
 
 #include "frame/Opcodes.h"
 #include "host/EffectInstance.h"
+#include "host/EffectSession.h"
+#include "host/HostCallback.h"
 #include "tests/realtime_counting.h"
 #include "tests/support/TestModule.h"
 
@@ -24,14 +26,10 @@ namespace {
 using realtime::CountingWindow;
 using realtime::Counts;
 
-// A host callback that neither records nor locks: a recording one would
-// count against the module.
-intptr_t silentHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
+// The host callback records nothing here: recording would count against the
+// module.
 host::EffectInstance createEffect(const char* path) {
-    AEffect* effect = testing_support::loadedModule(path).entry()(silentHost);
+    AEffect* effect = testing_support::loadedModule(path).entry()(host::HostCallback::callback);
     EXPECT_NE(effect, nullptr);
     return host::EffectInstance(effect);
 }
@@ -110,7 +108,8 @@ TEST(RealtimeCounting, CountsOnlyTheWindowsThreadWhileOpen) {
 // closing it releases the object.
 TEST_P(RealtimeSafety, CountsTheModulesOwnAllocationsAtCreationAndClose) {
     CountingWindow creation;
-    AEffect* effect = testing_support::loadedModule(GetParam().path).entry()(silentHost);
+    AEffect* effect =
+        testing_support::loadedModule(GetParam().path).entry()(host::HostCallback::callback);
     const Counts created = creation.stop();
     ASSERT_NE(effect, nullptr);
     EXPECT_GE(created.allocations(), 1) << describe(created);
@@ -124,11 +123,11 @@ TEST_P(RealtimeSafety, CountsTheModulesOwnAllocationsAtCreationAndClose) {
 }
 
 TEST_P(RealtimeSafety, ProcessingAllocatesAndLocksNothing) {
-    host::EffectInstance effect = createEffect(GetParam().path);
-    ASSERT_TRUE(effect);
-    effect.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    effect.dispatch(effSetBlockSize, 0, 65536);
-    effect.dispatch(effMainsChanged, 0, 1);
+    host::Creation outcome;
+    host::EffectSession effect = host::EffectSession::createAndOpen(
+        testing_support::loadedModule(GetParam().path).entry(), 48000.0, 65536, outcome);
+    ASSERT_EQ(outcome, host::Creation::created);
+    const host::EffectSession::SwitchedOn on = effect.switchOn();
     std::vector<float> in0(65536), in1(65536), out0(65536), out1(65536);
     for (size_t i = 0; i < in0.size(); ++i) {
         in0[i] = std::sin(static_cast<float>(i) * 0.01f);

@@ -18,15 +18,13 @@
 #include <vector>
 
 #include "frame/Opcodes.h"
-#include "host/EffectInstance.h"
-#include "tests/support/QuietHost.h"
+#include "host/EffectSession.h"
 #include "tests/support/TestModule.h"
 #include "tests/support/Xorshift.h"
 
 namespace {
 
 using testing_support::nextRandom;
-using testing_support::quietHost;
 using testing_support::unitRandom;
 
 // Finite inputs: audio-range noise, silence, tiny and subnormal values, and
@@ -53,12 +51,12 @@ const int32_t kBlockSizes[] = {7, 13, 32, 64, 100, 512, 1, 8, 1023};
 class ParameterRace : public ::testing::TestWithParam<testing_support::ModuleUnderTest> {};
 
 TEST_P(ParameterRace, OutputStaysWithinFullScaleWhileAnotherThreadChangesEverything) {
-    AEffect* descriptor = testing_support::loadedModule(GetParam().path).entry()(quietHost);
-    ASSERT_NE(descriptor, nullptr);
-    host::EffectInstance effect(descriptor);
-    effect.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    effect.dispatch(effSetBlockSize, 0, 1024);
-    effect.dispatch(effMainsChanged, 0, 1);
+    host::Creation outcome;
+    host::EffectSession effect = host::EffectSession::createAndOpen(
+        testing_support::loadedModule(GetParam().path).entry(), 48000.0, 1024, outcome);
+    ASSERT_EQ(outcome, host::Creation::created);
+    AEffect* descriptor = effect.descriptor();
+    const host::EffectSession::SwitchedOn on = effect.switchOn();
 
     const std::vector<float> in0 = finiteInput(1024, 0x9e3779b9u);
     const std::vector<float> in1 = finiteInput(1024, 0x7f4a7c15u);

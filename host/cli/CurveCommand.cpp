@@ -7,10 +7,10 @@
 #include <iostream>
 
 #include "frame/Opcodes.h"
+#include "host/HostCallback.h"
 #include "host/cli/CliError.h"
 #include "host/cli/CurveChart.h"
 #include "host/cli/HostedEffect.h"
-#include "host/cli/OfflineHost.h"
 #include "host/cli/PendingOutput.h"
 
 namespace cli {
@@ -102,7 +102,7 @@ int runCurve(const CurveOptions& options) {
     HostedEffect effect(modulePathFrom(options.module));
     effect.requireStereoEffect();
     const host::EffectInstance& instance = effect.instance();
-    OfflineHost::setProcessLevel(ProcessLevel::offline);
+    host::HostCallback::setProcessLevel(host::ProcessLevel::offline);
     effect.open(options.sampleRate, options.points);
     const ResolvedSettings settings = resolveSettings(instance, options.settings);
 

@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "frame/Opcodes.h"
+#include "host/HostCallback.h"
 #include "host/ProcessEnvironment.h"
 #include "host/cli/CliError.h"
-#include "host/cli/OfflineHost.h"
 
 // The module's file name on this system ("ostrel.so"), given by the build.
 #ifndef OSTREL_MODULE_FILE_NAME
@@ -64,25 +64,22 @@ HostedEffect::HostedEffect(const fs::path& path) {
         }
         throw CliError("cannot load module " + path.string() + ": " + reason);
     }
-    AEffect* effect = library_->entry()(OfflineHost::callback);
-    if (effect == nullptr) {
+    host::Creation outcome;
+    session_ = host::EffectSession::create(library_->entry(), outcome);
+    if (outcome == host::Creation::nullEffect) {
         throw CliError("module " + path.string() +
                        " gave no effect: its entry function returned null");
     }
-    if (effect->magic != kEffectMagic) {
-        // Not an effect descriptor: nothing in it may be called, not even effClose.
+    if (outcome == host::Creation::notAnEffect) {
         throw CliError("module " + path.string() +
                        " is not a VST 2 effect: its descriptor lacks the VstP magic");
     }
-    instance_ = host::EffectInstance(effect);
 }
 
 HostedEffect::~HostedEffect() {
-    if (resumed_) {
-        suspend();
-    }
+    switchedOn_.reset();
     // The instance is closed (effClose) before the library is unloaded.
-    instance_.close();
+    session_.close();
 }
 
 void HostedEffect::requireStereoEffect() const {
@@ -103,21 +100,24 @@ void HostedEffect::requireStereoEffect() const {
 }
 
 void HostedEffect::open(double sampleRate, int32_t blockSize) {
-    OfflineHost::setSampleRate(sampleRate);
-    OfflineHost::setBlockSize(blockSize);
-    instance_.dispatch(effOpen);
-    instance_.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-    instance_.dispatch(effSetBlockSize, 0, blockSize);
+    session_.open(sampleRate, blockSize);
 }
 
-void HostedEffect::resume() {
-    instance_.dispatch(effMainsChanged, 0, 1);
-    resumed_ = true;
-}
+void HostedEffect::resume() { switchedOn_.emplace(session_.descriptor()); }
 
-void HostedEffect::suspend() {
-    instance_.dispatch(effMainsChanged, 0, 0);
-    resumed_ = false;
+void HostedEffect::suspend() { switchedOn_.reset(); }
+
+void answerAsCommandLineHost() {
+    using host::HostCallback;
+    HostCallback::reset();
+    HostCallback::setSampleRateAndBlockSize(44100.0, 512);
+    HostCallback::setAnswer(audioMasterGetAutomationState, 1);  // off: nothing read or written
+    HostCallback::setTextAnswer(audioMasterGetVendorString, "Ostrel");
+    HostCallback::setTextAnswer(audioMasterGetProductString, "ostrel command-line host");
+    HostCallback::setAnswer(audioMasterGetVendorVersion, 1000);
+    HostCallback::setAnswer(audioMasterGetLanguage, 1);  // English
+    // No time information, no events, no windows, no capabilities: a module
+    // that asks is told nothing rather than something untrue.
 }
 
 }  // namespace cli

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "host/EffectInstance.h"
+#include "host/EffectSession.h"
 #include "host/ModuleLibrary.h"
 
 namespace cli {
@@ -23,18 +24,23 @@ std::filesystem::path defaultModulePath();
 // when the text is empty.
 std::filesystem::path modulePathFrom(const std::string& option);
 
+// Sets what the host callback tells a module about this tool: its name and
+// vendor, English, automation off, 44100 Hz and 512 frames until a session
+// says otherwise. Called once, before any module is loaded.
+void answerAsCommandLineHost();
+
 class HostedEffect {
 public:
     // Loads the module and creates one instance. Throws CliError when the
     // file is missing, is no loadable module, has no entry, or its entry
-    // gives no effect.
+    // gives no effect descriptor.
     explicit HostedEffect(const std::filesystem::path& path);
     ~HostedEffect();
     HostedEffect(const HostedEffect&) = delete;
     HostedEffect& operator=(const HostedEffect&) = delete;
 
-    const host::EffectInstance& instance() const { return instance_; }
-    const AEffect& descriptor() const { return *instance_.descriptor(); }
+    const host::EffectInstance& instance() const { return session_; }
+    const AEffect& descriptor() const { return *session_.descriptor(); }
     const std::string& path() const { return library_->path(); }
 
     // Throws CliError unless the module is an effect that takes one or two
@@ -43,14 +49,15 @@ public:
 
     // effOpen, then the sample rate and the block size.
     void open(double sampleRate, int32_t blockSize);
-    // effMainsChanged 1 and 0: on before processing, off after.
+    // effMainsChanged 1 and 0: on before processing, off after; off at the
+    // latest when this object goes.
     void resume();
     void suspend();
 
 private:
     std::unique_ptr<host::ModuleLibrary> library_;
-    host::EffectInstance instance_{nullptr};
-    bool resumed_ = false;
+    host::EffectSession session_;
+    std::optional<host::EffectSession::SwitchedOn> switchedOn_;
 };
 
 }  // namespace cli

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "frame/Opcodes.h"
+#include "host/HostCallback.h"
 #include "host/cli/HostedEffect.h"
-#include "host/cli/OfflineHost.h"
 
 namespace cli {
 
@@ -240,7 +240,7 @@ CLI::App* addInfoCommand(CLI::App& app, InfoOptions& options) {
 
 int runInfo(const InfoOptions& options) {
     HostedEffect effect(modulePathFrom(options.module));
-    OfflineHost::setProcessLevel(ProcessLevel::user);
+    host::HostCallback::setProcessLevel(host::ProcessLevel::user);
     effect.open(44100.0, 512);
     applySettings(effect.instance(), resolveSettings(effect.instance(), options.settings));
     const ModuleReport report = reportOn(effect);

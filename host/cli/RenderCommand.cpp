@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/HostCallback.h"
 #include "host/cli/CliError.h"
 #include "host/cli/HostedEffect.h"
-#include "host/cli/OfflineHost.h"
 #include "host/cli/PendingOutput.h"
 #include "host/cli/ProgressBar.h"
 #include "host/cli/SoundFile.h"
@@ -97,7 +97,7 @@ int runRender(const RenderOptions& options) {
                        " takes one input; give it a mono file rather than a stereo one");
     }
 
-    OfflineHost::setProcessLevel(ProcessLevel::offline);
+    host::HostCallback::setProcessLevel(host::ProcessLevel::offline);
     effect.open(inputInfo.samplerate, options.blockSize);
     const ResolvedSettings settings = resolveSettings(effect.instance(), options.settings);
     applySettings(effect.instance(), settings);

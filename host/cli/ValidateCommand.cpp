@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "frame/Opcodes.h"
+#include "host/EffectSession.h"
+#include "host/HostCallback.h"
 #include "host/ModuleLibrary.h"
 #include "host/cli/HostedEffect.h"
 #include "host/cli/InfoCommand.h"
-#include "host/cli/OfflineHost.h"
 
 namespace cli {
 
@@ -131,22 +132,17 @@ public:
     explicit Validator(const host::ModuleLibrary& library) : library_(library) {}
 
     // A new instance, opened, or an empty one (and a problem) if the entry gives none.
-    host::EffectInstance create(Problems& problems, double sampleRate = 44100.0,
-                                int32_t blockSize = 512) const {
-        OfflineHost::setSampleRate(sampleRate);
-        OfflineHost::setBlockSize(blockSize);
-        AEffect* effect = library_.entry()(OfflineHost::callback);
-        if (effect == nullptr || effect->magic != kEffectMagic) {
-            problems.push_back(effect == nullptr
+    host::EffectSession create(Problems& problems, double sampleRate = 44100.0,
+                               int32_t blockSize = 512) const {
+        host::Creation outcome;
+        host::EffectSession session =
+            host::EffectSession::createAndOpen(library_.entry(), sampleRate, blockSize, outcome);
+        if (outcome != host::Creation::created) {
+            problems.push_back(outcome == host::Creation::nullEffect
                                    ? "the entry function returned null"
                                    : "the entry function returned no effect descriptor");
-            return host::EffectInstance(nullptr);
         }
-        host::EffectInstance instance(effect);
-        instance.dispatch(effOpen);
-        instance.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-        instance.dispatch(effSetBlockSize, 0, blockSize);
-        return instance;
+        return session;
     }
 
     Problems descriptorCounts(const AEffect& d) const {
@@ -193,7 +189,7 @@ public:
 
     Problems identityTexts() const {
         Problems problems;
-        host::EffectInstance effect = create(problems);
+        host::EffectSession effect = create(problems);
         if (!effect) return problems;
         const struct {
             int32_t opcode;
@@ -212,7 +208,7 @@ public:
 
     Problems parameterTexts() const {
         Problems problems;
-        host::EffectInstance effect = create(problems);
+        host::EffectSession effect = create(problems);
         if (!effect) return problems;
         const int32_t count = effect.descriptor()->numParams;
         const std::string limitText = std::to_string(kVstMaxParamStrLen);
@@ -241,7 +237,7 @@ public:
 
     Problems programs() const {
         Problems problems;
-        host::EffectInstance effect = create(problems);
+        host::EffectSession effect = create(problems);
         if (!effect) return problems;
         const int32_t count = effect.descriptor()->numPrograms;
         for (int32_t i = 0; i < count; ++i) {
@@ -274,7 +270,7 @@ public:
 
     Problems processingAt(double sampleRate) const {
         Problems problems;
-        host::EffectInstance effect = create(problems, sampleRate, kBlockSizes[0]);
+        host::EffectSession effect = create(problems, sampleRate, kBlockSizes[0]);
         if (!effect) return problems;
         const AEffect& d = *effect.descriptor();
         Audio audio(d.numInputs, d.numOutputs, 1024);
@@ -287,8 +283,7 @@ public:
             if (resumed) {
                 effect.dispatch(effMainsChanged, 0, 0);
             }
-            OfflineHost::setBlockSize(blockSize);
-            effect.dispatch(effSetBlockSize, 0, blockSize);
+            effect.setBlockSize(blockSize);
             effect.dispatch(effMainsChanged, 0, 1);
             resumed = true;
             const int blocks = std::max(16, static_cast<int>(sampleRate / 4 / blockSize));
@@ -309,7 +304,7 @@ public:
 
     Problems randomParameterChanges() const {
         Problems problems;
-        host::EffectInstance effect = create(problems, 44100.0, kParameterChangeInterval);
+        host::EffectSession effect = create(problems, 44100.0, kParameterChangeInterval);
         if (!effect) return problems;
         const AEffect& d = *effect.descriptor();
         Audio audio(d.numInputs, d.numOutputs, kParameterChangeInterval);
@@ -344,7 +339,7 @@ public:
     Problems parameterChangesFromAnotherThread() const {
         Problems problems;
         constexpr int32_t blockSize = 256;
-        host::EffectInstance effect = create(problems, 48000.0, blockSize);
+        host::EffectSession effect = create(problems, 48000.0, blockSize);
         if (!effect) return problems;
         const AEffect& d = *effect.descriptor();
         Audio audio(d.numInputs, d.numOutputs, blockSize);
@@ -386,7 +381,7 @@ public:
 
     Problems manyInstances() const {
         Problems problems;
-        std::vector<host::EffectInstance> instances;
+        std::vector<host::EffectSession> instances;
         std::set<AEffect*> distinct;
         for (int i = 0; i < kInstanceCount; ++i) {
             instances.push_back(create(problems));
@@ -399,7 +394,7 @@ public:
         if (problems.empty() && distinct.size() != instances.size()) {
             problems.push_back("the entry function gave the same descriptor twice");
         }
-        for (host::EffectInstance& instance : instances) {
+        for (host::EffectSession& instance : instances) {
             instance.close();
         }
         return problems;
@@ -462,7 +457,7 @@ int runValidate(const ValidateOptions& options) {
     const std::filesystem::path path = modulePathFrom(options.module);
     std::printf("Validating %s\n", path.string().c_str());
     Report report;
-    OfflineHost::setProcessLevel(ProcessLevel::realtime);
+    host::HostCallback::setProcessLevel(host::ProcessLevel::realtime);
 
     std::string reason;
     std::unique_ptr<host::ModuleLibrary> library = host::ModuleLibrary::open(path.string(), reason);
@@ -472,7 +467,7 @@ int runValidate(const ValidateOptions& options) {
     }
     const Validator validator(*library);
     Problems creation;
-    host::EffectInstance first = validator.create(creation);
+    host::EffectSession first = validator.create(creation);
     report.check("entry function returns an effect descriptor with the VstP magic", creation);
     if (!first) {
         return report.finish();

@@ -7,6 +7,7 @@
 
 #include "host/cli/CliError.h"
 #include "host/cli/CurveCommand.h"
+#include "host/cli/HostedEffect.h"
 #include "host/cli/InfoCommand.h"
 #include "host/cli/RenderCommand.h"
 #include "host/cli/ValidateCommand.h"
@@ -16,6 +17,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    cli::answerAsCommandLineHost();
     CLI::App app(
         "ostrel " OSTREL_VERSION
         ": a command-line host for the Ostrel VST 2 effect.\n"

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "host/RecordingHost.h"
+#include "host/HostCallback.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -71,7 +71,7 @@ host::ModuleLibrary& loadedModule(const std::string& path) {
 host::EffectInstance newEffect() { return newEffect(shippedPath()); }
 
 host::EffectInstance newEffect(const std::string& path) {
-    AEffect* effect = loadedModule(path).entry()(host::RecordingHost::callback);
+    AEffect* effect = loadedModule(path).entry()(host::HostCallback::callback);
     EXPECT_NE(effect, nullptr) << "the entry function of " << path << " returned null";
     return host::EffectInstance(effect);
 }

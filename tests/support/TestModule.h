@@ -25,7 +25,7 @@ const char* shippedModulePath();
 // cannot be loaded.
 host::ModuleLibrary& loadedModule(const std::string& path);
 
-// A new instance from the shipped module, made with RecordingHost::callback.
+// A new instance from the shipped module, made with HostCallback::callback.
 host::EffectInstance newEffect();
 // A new instance from the module at path.
 host::EffectInstance newEffect(const std::string& path);
