@@ -276,16 +276,10 @@ public:
         Audio audio(d.numInputs, d.numOutputs, 1024);
         std::mt19937 random(20240601u);
         // A quarter of a second at each block size, at least sixteen blocks.
-        bool resumed = false;
         for (int32_t blockSize : kBlockSizes) {
-            // The block size changes only while the effect is switched off,
-            // and it is switched off only once it was on.
-            if (resumed) {
-                effect.dispatch(effMainsChanged, 0, 0);
-            }
+            // The block size changes only while the effect is switched off.
             effect.setBlockSize(blockSize);
-            effect.dispatch(effMainsChanged, 0, 1);
-            resumed = true;
+            const host::EffectSession::SwitchedOn on = effect.switchOn();
             const int blocks = std::max(16, static_cast<int>(sampleRate / 4 / blockSize));
             for (int block = 0; block < blocks; ++block) {
                 audio.fillNoise(random, blockSize);
@@ -298,7 +292,6 @@ public:
                 }
             }
         }
-        effect.dispatch(effMainsChanged, 0, 0);
         return problems;
     }
 
@@ -310,7 +303,7 @@ public:
         Audio audio(d.numInputs, d.numOutputs, kParameterChangeInterval);
         std::mt19937 random(7u);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        effect.dispatch(effMainsChanged, 0, 1);
+        const host::EffectSession::SwitchedOn on = effect.switchOn();
         // One second of audio, a new value for a random parameter every 32 frames.
         for (int block = 0; block < 44100 / kParameterChangeInterval; ++block) {
             int32_t index = -1;
@@ -332,7 +325,6 @@ public:
                 break;
             }
         }
-        effect.dispatch(effMainsChanged, 0, 0);
         return problems;
     }
 
@@ -343,7 +335,7 @@ public:
         if (!effect) return problems;
         const AEffect& d = *effect.descriptor();
         Audio audio(d.numInputs, d.numOutputs, blockSize);
-        effect.dispatch(effMainsChanged, 0, 1);
+        const host::EffectSession::SwitchedOn on = effect.switchOn();
 
         std::atomic<bool> stop{false};
         std::atomic<long> changes{0};
@@ -375,7 +367,6 @@ public:
         }
         stop.store(true, std::memory_order_relaxed);
         changer.join();
-        effect.dispatch(effMainsChanged, 0, 0);
         return problems;
     }
 
