@@ -65,16 +65,42 @@ function(ostrel_add_module name)
         target_link_libraries(${name} PRIVATE ostrel_frame -Wl,--start-group mingw32 gcc mingwex msvcrt kernel32
                                               -Wl,--end-group)
     else()
-        ostrel_module_runtime_options(runtime_options)
-        target_link_options(${name} PRIVATE
-            -nodefaultlibs
-            ${runtime_options}
-            -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ostrel.map
-            -Wl,--exclude-libs,ALL
-            -Wl,-z,now)
-        # libgcc.a holds only the compiler's arithmetic helpers, linked in
-        # privately; the C library and its maths are the only imports.
-        target_link_libraries(${name} PRIVATE ostrel_frame m c gcc)
-        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ostrel.map)
+        target_link_libraries(${name} PRIVATE ostrel_frame)
+        ostrel_linux_module_link_rules(${name} ${PROJECT_SOURCE_DIR}/cmake/ostrel.map)
     endif()
+endfunction()
+
+# How every Linux module is linked: no default libraries, only the names in
+# version_script exported, nothing of the static libraries visible outside,
+# every symbol bound at load.
+function(ostrel_linux_module_link_rules name version_script)
+    ostrel_module_runtime_options(runtime_options)
+    target_link_options(${name} PRIVATE
+        -nodefaultlibs
+        ${runtime_options}
+        -Wl,--version-script=${version_script}
+        -Wl,--exclude-libs,ALL
+        -Wl,-z,now)
+    # libgcc.a holds only the compiler's arithmetic helpers, linked in
+    # privately; the C library and its maths are the only imports.
+    target_link_libraries(${name} PRIVATE m c gcc)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${version_script})
+endfunction()
+
+# The LV2 plug-in binary (Linux only): the LV2 adapter over the effect core,
+# exporting lv2_descriptor alone, with the same runtime and link rules as
+# the VST 2 module. Extra arguments are compile definitions for its own
+# files (the choice of kernel). Needs OSTREL_LV2_INCLUDE_DIR (lv2-dev).
+function(ostrel_add_lv2_module name)
+    add_library(${name} MODULE
+        ${PROJECT_SOURCE_DIR}/lv2/Lv2Effect.cpp
+        ${PROJECT_SOURCE_DIR}/lv2/Lv2Entry.cpp
+        ${PROJECT_SOURCE_DIR}/frame/ModuleRuntime.cpp
+        ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
+    target_link_libraries(${name} PRIVATE ostrel_effect)
+    target_include_directories(${name} SYSTEM PRIVATE ${OSTREL_LV2_INCLUDE_DIR})
+    target_compile_definitions(${name} PRIVATE ${ARGN})
+    ostrel_module_code(${name})
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+    ostrel_linux_module_link_rules(${name} ${PROJECT_SOURCE_DIR}/cmake/ostrel_lv2.map)
 endfunction()

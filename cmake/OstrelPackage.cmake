@@ -5,6 +5,12 @@
 install(TARGETS ostrel LIBRARY DESTINATION . COMPONENT package RUNTIME DESTINATION . COMPONENT package)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
         COMPONENT package)
+# On Linux the LV2 bundle sits beside the VST 2 module, ready to copy into
+# ~/.lv2 or /usr/lib/lv2.
+if(TARGET ostrel_lv2)
+    install(TARGETS ostrel_lv2 LIBRARY DESTINATION ostrel.lv2 COMPONENT package)
+    install(FILES ${OSTREL_LV2_BUNDLE_DATA} DESTINATION ostrel.lv2 COMPONENT package)
+endif()
 # Only the package component goes in: not the tools' installed layout.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};package;/")
 

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the module for release on both platforms and packs each with the
 # README and the licence:
-#   build/packages/ostrel-<version>-linux-x86_64.tar.gz  (ostrel.so)
+#   build/packages/ostrel-<version>-linux-x86_64.tar.gz  (ostrel.so, ostrel.lv2/)
 #   build/packages/ostrel-<version>-windows-x64.zip      (ostrel.dll)
 # The version is the CMake project's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib.sh
-ensure_packages "${BASE_PACKAGES[@]}" g++-mingw-w64-x86-64-posix
+ensure_packages "${BASE_PACKAGES[@]}" g++-mingw-w64-x86-64-posix lv2-dev
 
 out="$root/build/packages"
 mkdir -p "$out"
