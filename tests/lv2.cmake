@@ -131,5 +131,14 @@ add_test(NAME Lv2Install.BundleUnderLibLv2
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
             -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/lv2-install -DURI=urn:tarnwick:ostrel
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckLv2Install.cmake)
-set_tests_properties(Lv2Install.BundleUnderLibLv2 PROPERTIES SKIP_RETURN_CODE 77
+set_tests_properties(Lv2Install.BundleUnderLibLv2 PROPERTIES
+    SKIP_REGULAR_EXPRESSION "missing package")
+
+# The release package's bundle, copied into ~/.lv2 of a scratch home, is
+# found by lv2info with no LV2_PATH.
+add_test(NAME Lv2Package.BundleLoadsFromHomeLv2
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/lv2-package -DURI=urn:tarnwick:ostrel
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLv2Package.cmake)
+set_tests_properties(Lv2Package.BundleLoadsFromHomeLv2 PROPERTIES
     SKIP_REGULAR_EXPRESSION "missing package")
