@@ -10,10 +10,9 @@ cmake --preset windows >/dev/null
 cmake/wine-run.sh --start build/windows
 trap 'cmake/wine-run.sh --stop build/windows' EXIT
 cmake --build --preset windows -j "$(jobs)"
-# A Windows program that Wine fails to start at all (seen rarely, at the
-# start of a run, with no output) gets one more try; a test that runs and
-# fails still fails.
-ctest --preset windows -j "$(jobs)" --repeat until-pass:2
+# No reruns: a test that ran and failed fails. Only a program that Wine did
+# not start at all (no output) is started once more, by cmake/wine-run.sh.
+ctest --preset windows -j "$(jobs)" --output-junit "$OSTREL_TEST_REPORTS/40-windows.xml"
 
 ./scripts/package.sh
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
