@@ -19,13 +19,15 @@ Counting rules:
   line "missing package: NAME", NAME listed in the stage's .packages file,
   failed: in CI every listed package is installed, so such a skip means the
   stage's set-up is broken.
+Tests that cmake/wine-run.sh had to start twice (Wine did not start the
+program the first time) are listed.
 """
 import os
 import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-MISSING_PACKAGE = re.compile(r"^missing package: (\S+)", re.MULTILINE)
+MISSING_PACKAGE = re.compile(r"^missing package: (\S+).*$", re.MULTILINE)
 # cmake/wine-run.sh starts a program once more only when Wine did not start it.
 WINE_RESTART = re.compile(r"^wine-run\.sh: Wine did not start .*starting it once more$", re.MULTILINE)
 
