@@ -90,6 +90,29 @@ case "${1:-}" in
         shift
         export WINEPREFIX="${OSTREL_WINEPREFIX:-$(build_tree_of "$program")/wine-prefix}"
         ensure_prefix
-        exec "$wine" "$program" "$@"
+        # Now and then Wine fails to start a program at all: nothing of the
+        # program runs, and it writes not a byte. Every program run here is a
+        # GoogleTest program, whose main writes to standard output before it
+        # does anything else, so an empty standard output means the program
+        # never started: it is started once more, and only then. A program
+        # that wrote anything ran, and its status stands.
+        out=$(mktemp)
+        err=$(mktemp)
+        trap 'rm -f "$out" "$err"' EXIT
+        status=0
+        "$wine" "$program" "$@" >"$out" 2>"$err" </dev/null || status=$?
+        if [ ! -s "$out" ]; then
+            echo "wine-run.sh: Wine did not start $program (no output, status $status); starting it once more" >&2
+            cat "$err" >&2
+            status=0
+            "$wine" "$program" "$@" >"$out" 2>"$err" </dev/null || status=$?
+            if [ ! -s "$out" ]; then
+                echo "wine-run.sh: Wine did not start $program again (no output, status $status)" >&2
+                [ "$status" -ne 0 ] || status=1
+            fi
+        fi
+        cat "$out"
+        cat "$err" >&2
+        exit "$status"
         ;;
 esac

@@ -23,7 +23,15 @@ ensure_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Packages every build needs.
-BASE_PACKAGES=(g++ cmake make)
+# Packages every build needs; python3 reads the test reports (scripts/test.sh).
+BASE_PACKAGES=(g++ cmake make python3)
 
 jobs() { nproc 2>/dev/null || echo 2; }
+
+# Where a stage's ctest calls write their JUnit reports (--output-junit
+# "$OSTREL_TEST_REPORTS/NAME.xml"): a fresh folder set by scripts/test.sh,
+# build/test-reports for a stage run on its own.
+if [ -z "${OSTREL_TEST_REPORTS:-}" ]; then
+    OSTREL_TEST_REPORTS=$PWD/build/test-reports
+fi
+export OSTREL_TEST_REPORTS

@@ -1,45 +1,70 @@
 #!/usr/bin/env bash
-# Builds and runs every test of the project. Each stage in scripts/test.d is
-# a script NN-name.sh, with the Debian packages it needs listed beside it in
-# NN-name.packages; all packages are installed first, in one go.
+# Builds and runs the project's tests, stage by stage.
+#
+#   ./scripts/test.sh             every stage in scripts/test.d, in order
+#   ./scripts/test.sh STAGE...    only these (e.g. 10-unit 40-windows)
+#
+# Each stage is a script scripts/test.d/NN-name.sh with the Debian packages it
+# needs listed beside it in NN-name.packages; the packages of the stages that
+# run, and the base ones, are installed first, in one go. Every stage runs its
+# checks as CTest tests and writes a JUnit report per ctest call into
+# $OSTREL_TEST_REPORTS (--output-junit "$OSTREL_TEST_REPORTS/NAME[-suffix].xml").
+# The closing line, "N passed, N failed, N skipped", is counted from those
+# reports by scripts/count_reports.py; see docs/testing.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib.sh
 
+stages=()
+if [ $# -eq 0 ]; then
+    for stage in scripts/test.d/*.sh; do
+        [ -e "$stage" ] && stages+=("$(basename "$stage" .sh)")
+    done
+else
+    for name in "$@"; do
+        name=$(basename "$name" .sh)
+        if [ ! -f "scripts/test.d/$name.sh" ]; then
+            echo "test.sh: no stage $name; the stages are:" >&2
+            (cd scripts/test.d && ls -1 ./*.sh | sed 's|^\./||; s|\.sh$||; s|^|  |') >&2
+            exit 2
+        fi
+        stages+=("$name")
+    done
+fi
+
 packages=("${BASE_PACKAGES[@]}")
-for list in scripts/test.d/*.packages; do
-    [ -e "$list" ] || continue
+for name in "${stages[@]}"; do
+    list=scripts/test.d/$name.packages
+    [ -f "$list" ] || continue
     while read -r package; do
         if [ -n "$package" ]; then packages+=("$package"); fi
-    done < <(grep -v '^#' "$list")
+    done < <(sed 's/#.*//' "$list")
 done
 ensure_packages "${packages[@]}"
 
-summary=$(mktemp)
-trap 'rm -f "$summary"' EXIT
-failed_stages=()
-for stage in scripts/test.d/*.sh; do
-    name=$(basename "$stage" .sh)
+OSTREL_TEST_REPORTS=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-test-reports.XXXXXX")
+export OSTREL_TEST_REPORTS
+trap 'rm -rf "$OSTREL_TEST_REPORTS"' EXIT
+manifest=$OSTREL_TEST_REPORTS/manifest.tsv
+: >"$manifest"
+
+for name in "${stages[@]}"; do
     echo "=== stage $name"
-    log=$(mktemp)
-    if bash "$stage" 2>&1 | tee "$log"; then status=0; else status=1; fi
-    # ctest closes with "N% tests passed, F tests failed out of T".
-    grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" |
-        sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/' >>"$summary" || true
-    rm -f "$log"
-    if [ $status -ne 0 ]; then failed_stages+=("$name"); fi
+    before=$(ls -1 "$OSTREL_TEST_REPORTS")
+    status=0
+    bash "scripts/test.d/$name.sh" || status=$?
+    # The stage's reports: the files it added.
+    reports=()
+    while read -r file; do
+        [ -n "$file" ] && reports+=("$OSTREL_TEST_REPORTS/$file")
+    done < <(comm -13 <(echo "$before") <(ls -1 "$OSTREL_TEST_REPORTS") | grep -v '^manifest.tsv$' || true)
+    (
+        IFS=$'\t'
+        echo "$name	$status	$root/scripts/test.d/$name.packages	${reports[*]:-}"
+    ) >>"$manifest"
+    if [ "$status" -ne 0 ]; then echo "=== stage $name exited with status $status"; fi
 done
 
-total=0
-failures=0
-while read -r f t; do
-    total=$((total + t))
-    failures=$((failures + f))
-done <"$summary"
 echo
-if [ ${#failed_stages[@]} -ne 0 ]; then
-    echo "failed stages: ${failed_stages[*]}"
-fi
-echo "$((total - failures)) passed, $failures failed"
-[ ${#failed_stages[@]} -eq 0 ] && [ "$failures" -eq 0 ]
+python3 scripts/count_reports.py "$manifest"

@@ -27,6 +27,8 @@ ostrel_test_effect(long_display TEST_EFFECT_LONG_DISPLAY)
 ostrel_test_effect(one_output TEST_EFFECT_ONE_OUTPUT)
 ostrel_test_effect(null_entry TEST_EFFECT_NULL_ENTRY)
 ostrel_test_effect(slow TEST_EFFECT_SLOW)
+ostrel_test_effect(crash TEST_EFFECT_CRASH)
+ostrel_test_effect(hang TEST_EFFECT_HANG)
 ostrel_test_effect(recording TEST_EFFECT_RECORD)
 
 ostrel_blackbox_test(ostrel_cli_tests

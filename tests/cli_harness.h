@@ -16,7 +16,7 @@ std::string ostrelPath();
 std::string shippedModule();
 std::string portableModule();
 // A build of the test effect in tests/fixtures: "clean", "nan", "long_display",
-// "one_output", "null_entry" or "slow".
+// "one_output", "null_entry", "slow", "crash", "hang" or "recording".
 std::string testEffect(const std::string& variant);
 
 struct RunResult {

@@ -214,6 +214,104 @@ TEST(Render, FormatOptionChoosesTheOutputFormat) {
     EXPECT_EQ(info.frames, 300);
 }
 
+// OUT's type comes from its extension when libsndfile knows it, with the
+// input's encoding where that type can hold it and the type's usual one
+// otherwise; other names keep the input's type; --format overrides both.
+struct ExtensionCase {
+    const char* name;
+    int inputFormat;
+    const char* output;
+    std::vector<std::string> options;
+    int expectedFormat;
+};
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderOutputType : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(RenderOutputType, FollowsTheExtensionUnlessFormatIsGiven) {
+    const ExtensionCase& c = GetParam();
+    TemporaryFolder folder;
+    const std::string in = folder.file("in.input");
+    const size_t frames = 700;
+    // Sixteen-bit values, which every lossless type and encoding here holds exactly.
+    const std::vector<short> pcm = pcm16Signal(frames);
+    std::vector<float> samples;
+    for (short s : pcm) samples.push_back(static_cast<float>(s) / 32768.0f);
+    if ((c.inputFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
+        writeFloats(in, c.inputFormat, 2, 44100, samples);
+    } else {
+        writeShorts(in, c.inputFormat, 2, 44100, pcm);
+    }
+    const std::string out = folder.file(c.output);
+    // Unity gains and no wet signal: the samples pass through unchanged.
+    std::vector<std::string> arguments = {"render", in,           out,     "--set",      "Wet=0",
+                                          "--set",  "GainIn=0.5", "--set", "GainOut=0.5"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const RunResult run = runOstrel(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const FloatAudio output = readFloats(out);
+    EXPECT_EQ(output.info.format, c.expectedFormat)
+        << std::hex << "0x" << output.info.format << ", expected 0x" << c.expectedFormat;
+    EXPECT_EQ(output.info.frames, static_cast<sf_count_t>(frames));
+    EXPECT_EQ(output.info.channels, 2);
+    if ((c.expectedFormat & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS) {
+        EXPECT_TRUE(sameBits(samples, output.samples)) << "a lossless type gives the samples back";
+    }
+}
+
+constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kWavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, RenderOutputType,
+    ::testing::Values(
+        ExtensionCase{
+            "FlacKeepsSixteenBits", kWav16, "out.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        ExtensionCase{"FlacFromFloatTakesTwentyFourBits",
+                      kWavFloat,
+                      "out.flac",
+                      {},
+                      SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        ExtensionCase{
+            "UpperCaseExtension", kWav16, "OUT.FLAC", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        ExtensionCase{"Aif", kWav16, "out.aif", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        ExtensionCase{"Aiff", kWavFloat, "out.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        ExtensionCase{"Caf", kWavFloat, "out.caf", {}, SF_FORMAT_CAF | SF_FORMAT_FLOAT},
+        ExtensionCase{"W64", kWav16, "out.w64", {}, SF_FORMAT_W64 | SF_FORMAT_PCM_16},
+        ExtensionCase{"Rf64", kWav16, "out.rf64", {}, SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
+        ExtensionCase{"OggTakesVorbis", kWav16, "out.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        ExtensionCase{"WavFromFlac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "out.wav", {}, kWav16},
+        ExtensionCase{"WavKeepsTheInputsWavex",
+                      SF_FORMAT_WAVEX | SF_FORMAT_PCM_16,
+                      "out.wav",
+                      {},
+                      SF_FORMAT_WAVEX | SF_FORMAT_PCM_16},
+        ExtensionCase{"UnknownExtensionKeepsTheInputsType",
+                      SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+                      "out.audio",
+                      {},
+                      SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        ExtensionCase{"NoExtensionKeepsTheInputsType",
+                      SF_FORMAT_CAF | SF_FORMAT_PCM_16,
+                      "out",
+                      {},
+                      SF_FORMAT_CAF | SF_FORMAT_PCM_16},
+        ExtensionCase{
+            "FormatChoosesTheEncoding", kWav16, "out.wav", {"--format", "wav:float"}, kWavFloat},
+        ExtensionCase{"FormatWavexForAWavName",
+                      kWav16,
+                      "out.wav",
+                      {"--format", "wavex"},
+                      SF_FORMAT_WAVEX | SF_FORMAT_PCM_16},
+        ExtensionCase{"FormatForANameWithoutAKnownType",
+                      kWav16,
+                      "out.audio",
+                      {"--format", "flac"},
+                      SF_FORMAT_FLAC | SF_FORMAT_PCM_16}),
+    [](const ::testing::TestParamInfo<ExtensionCase>& info) {
+        return std::string(info.param.name);
+    });
+
 TEST(Render, SucceedsQuietlyOnStandardErrorWhenItIsNoTerminal) {
     TemporaryFolder folder;
     const std::string in = folder.file("in.wav");
@@ -352,8 +450,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "unknown type \"mod\"",
                   true},
         ErrorCase{"ImpossibleFormat",
-                  {"@in.wav", "@out.wav", "--format", "flac:float"},
+                  {"@in.wav", "@out.flac", "--format", "flac:float"},
                   "cannot write flac with float samples",
+                  false},
+        ErrorCase{"FormatContradictsTheExtension",
+                  {"@in.wav", "@out.wav", "--format", "flac"},
+                  "--format flac contradicts the name out.wav",
+                  true},
+        ErrorCase{"FormatWithEncodingContradictsTheExtension",
+                  {"@in.wav", "@out.ogg", "--format", "wav:pcm16"},
+                  "--format wav:pcm16 contradicts the name out.ogg",
                   false}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 

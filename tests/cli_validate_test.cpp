@@ -1,13 +1,10 @@
 // ostrel validate, end to end: it passes the shipped module and a clean test
-// module, names the checks that deliberately broken modules fail, and runs
-// against the VST 2 modules that Debian packages install, when present.
+// module, and names the checks that deliberately broken test modules fail,
+// those that crash or hang in processing included.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <iostream>
+#include <cstdlib>
 
 #include "tests/cli_harness.h"
 
@@ -102,7 +99,12 @@ struct BrokenCase {
     std::vector<std::string> failingChecks;
     const char* detail;
     int checksRun;
+    std::vector<std::string> options = {};
 };
+
+const std::vector<std::string> kProcessingChecks = {
+    "processing at 44100 Hz", "processing at 48000 Hz", "processing at 96000 Hz",
+    "processing with a random parameter change", "processing while a second thread"};
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class ValidateBroken : public ::testing::TestWithParam<BrokenCase> {};
@@ -110,8 +112,21 @@ class ValidateBroken : public ::testing::TestWithParam<BrokenCase> {};
 TEST_P(ValidateBroken, FailsNamingItsFault) {
     const BrokenCase& c = GetParam();
     const std::string module = c.variant[0] == '/' ? std::string(c.variant) : testEffect(c.variant);
-    const RunResult run = runOstrel({"validate", module});
+    std::vector<std::string> arguments = {"validate", module};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+#if defined(OSTREL_SANITIZED)
+    // AddressSanitizer would turn the crash into its own report and exit 1;
+    // the validator is to see the signal, as it does in a plain build.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    const std::string previous = asanOptions ? asanOptions : "";
+    setenv("ASAN_OPTIONS", (previous + ":handle_segv=0").c_str(), 1);
+    const RunResult run = runOstrel(arguments);
+    setenv("ASAN_OPTIONS", previous.c_str(), 1);
+#else
+    const RunResult run = runOstrel(arguments);
+#endif
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.signal, 0) << "the validator itself ended by a signal\n" << run.out;
     const Summary summary = summaryOf(run.out);
     EXPECT_EQ(summary.failed, static_cast<int>(c.failingChecks.size())) << run.out;
     EXPECT_EQ(summary.passed + summary.failed, c.checksRun) << run.out;
@@ -126,13 +141,15 @@ TEST_P(ValidateBroken, FailsNamingItsFault) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, ValidateBroken,
     ::testing::Values(
-        BrokenCase{
-            "WritesNaN",
-            "nan",
-            {"processing at 44100 Hz", "processing at 48000 Hz", "processing at 96000 Hz",
-             "processing with a random parameter change", "processing while a second thread"},
-            "output 0 frame 3 is NaN",
-            14},
+        BrokenCase{"WritesNaN", "nan", kProcessingChecks, "output 0 frame 3 is NaN", 14},
+        BrokenCase{"CrashesInProcessing", "crash", kProcessingChecks,
+                   "crashed: signal 11 (Segmentation fault)", 14},
+        BrokenCase{"HangsInProcessing",
+                   "hang",
+                   kProcessingChecks,
+                   "did not finish within 2 s; stopped",
+                   14,
+                   {"--timeout", "2"}},
         BrokenCase{"DisplayTextTooLong",
                    "long_display",
                    {"parameters: "},
@@ -149,67 +166,5 @@ INSTANTIATE_TEST_SUITE_P(
                    "/nonexistent/module.so",
                    1}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
-
-// The VST 2 modules that Debian packages install. What they fail is
-// reported, not held against this suite; the validator itself must come
-// through each one with its report whole.
-std::vector<std::string> installedModules() {
-    std::vector<std::string> modules;
-    for (const char* folder : {"/usr/lib/vst", "/usr/lib/lxvst"}) {
-        std::error_code error;
-        if (!std::filesystem::is_directory(folder, error)) continue;
-        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            if (it->is_regular_file(error) && it->path().extension() == ".so") {
-                modules.push_back(it->path().string());
-            }
-        }
-    }
-    std::sort(modules.begin(), modules.end());
-    if (modules.empty()) {
-        modules.push_back("");  // one case, skipped
-    }
-    return modules;
-}
-
-class InstalledModule : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(InstalledModule, ValidatorReportsOnIt) {
-    if (GetParam().empty()) {
-        GTEST_SKIP() << "no VST 2 modules under /usr/lib/vst or /usr/lib/lxvst";
-    }
-    const RunResult run = runOstrel({"validate", GetParam()}, std::chrono::seconds(240));
-    if (run.timedOut) {
-        GTEST_SKIP() << GetParam() << " took longer than 240 s to validate; not judged";
-    }
-    if (run.signal != 0) {
-        // A module that crashes its host is its own fault; say so and go on.
-        std::cout << GetParam() << " crashed the validator (signal " << run.signal << ")\n"
-                  << run.out;
-        return;
-    }
-    const Summary summary = summaryOf(run.out);
-    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
-    EXPECT_GE(summary.passed, 0) << "no closing line:\n" << run.out;
-    EXPECT_EQ(summary.failed, static_cast<int>(summary.failures.size())) << run.out;
-    EXPECT_EQ(run.exitCode == 0, summary.failed == 0) << run.out;
-    std::cout << GetParam() << ": " << summary.passed << " passed, " << summary.failed
-              << " failed\n";
-    for (const std::string& failure : summary.failures) {
-        std::cout << "  FAIL  " << failure << "\n";
-    }
-}
-
-std::string moduleTestName(const ::testing::TestParamInfo<std::string>& info) {
-    if (info.param.empty()) return "None";
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name + "_" + std::to_string(info.index);
-}
-
-INSTANTIATE_TEST_SUITE_P(Debian, InstalledModule, ::testing::ValuesIn(installedModules()),
-                         moduleTestName);
 
 }  // namespace

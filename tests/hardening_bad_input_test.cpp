@@ -1,6 +1,5 @@
 // What the module does with every kind of bad input a host can send, through
-// the descriptor. Each test backs one row of the README's table "What the
-// module does with bad input".
+// the descriptor. Each test backs one row of the table in docs/bad-input.md.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -30,8 +30,10 @@ target_link_libraries(ostrel_processing_no_avx PRIVATE ostrel_processing_harness
                                                        GTest::gtest_main)
 ostrel_warnings(ostrel_processing_no_avx)
 add_dependencies(ostrel_processing_no_avx ostrel)
+# Without the emulator it is skipped, saying which package is missing, and
+# scripts/test.sh counts that skip as a failure in CI (docs/testing.md).
 add_test(NAME ProcessingWithoutAvx.ShippedModuleUnderQemuNehalem
-    COMMAND sh -c "command -v qemu-x86_64 >/dev/null || { echo 'qemu-x86_64 is not installed'; exit 77; }; exec qemu-x86_64 -cpu Nehalem \"$0\""
+    COMMAND sh -c "command -v qemu-x86_64 >/dev/null || { echo 'missing package: qemu-user (no qemu-x86_64)'; exit 77; }; exec qemu-x86_64 -cpu Nehalem \"$0\""
             $<TARGET_FILE:ostrel_processing_no_avx>)
 set_tests_properties(ProcessingWithoutAvx.ShippedModuleUnderQemuNehalem PROPERTIES
     SKIP_RETURN_CODE 77

@@ -99,25 +99,11 @@ std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficient
 }
 
 // When both the gain and the sample are NaN, IEEE 754 leaves open which of
-// the two NaNs the product carries, and so the sign that the wide path puts
-// back: the AVX kernel as compiled takes the gain's (the load is folded into
-// the multiplication's second operand), the portable kernel the sample's.
-// There the output is full scale of either sign; everywhere else the bits
-// are exact.
-bool eitherSignAllowed(const reference::Coefficients& c, float x) {
-    return std::isnan(c.inputGain) && std::isnan(x);
-}
-
-bool sameOrFullScaleOfEitherSign(const reference::Coefficients& c, float x, float actual,
-                                 float expected) {
-    if (eitherSignAllowed(c, x)) {
-        return (bitsOf(actual) & 0x7FFFFFFFu) == bitsOf(1.0f) &&
-               (bitsOf(expected) & 0x7FFFFFFFu) == bitsOf(1.0f);
-    }
-    return bitsOf(actual) == bitsOf(expected);
-}
-
-// Output layout of runKernel: [offset float, frames..., guard] per channel.
+// the two NaNs the product carries; both kernels take the sample's (the AVX
+// kernel puts the sample in the multiplication's first operand explicitly),
+// so a NaN sample keeps its own sign and every output bit is exact, NaN
+// gains included. Output layout of runKernel: [offset float, frames...,
+// guard] per channel.
 ::testing::AssertionResult matchesReference(const std::vector<float>& result,
                                             const reference::Coefficients& c,
                                             const std::vector<float>& input0,
@@ -135,7 +121,7 @@ bool sameOrFullScaleOfEitherSign(const reference::Coefficients& c, float x, floa
             if (frame >= 0 && frame < wideFrames) {
                 const float x = input[static_cast<size_t>(frame)];
                 expected = reference::wideLane(c, x);
-                matches = sameOrFullScaleOfEitherSign(c, x, actual, expected);
+                matches = bitsOf(actual) == bitsOf(expected);
             } else {
                 if (inPlace && frame >= 0 && frame < frames) {
                     expected = input[static_cast<size_t>(frame)];  // left as it was
@@ -179,10 +165,7 @@ TEST_P(WideKernels, AvxAndPortableAgreeWithReferenceOnFrameCounts0To100) {
                 ASSERT_TRUE(
                     matchesReference(avx, named.coefficients, input0, input1, frames, inPlace))
                     << "AVX kernel";
-                if (!std::isnan(named.coefficients.inputGain)) {
-                    ASSERT_EQ(0,
-                              std::memcmp(avx.data(), portable.data(), avx.size() * sizeof(float)));
-                }
+                ASSERT_EQ(0, std::memcmp(avx.data(), portable.data(), avx.size() * sizeof(float)));
             }
         }
     }

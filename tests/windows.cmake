@@ -20,4 +20,19 @@ if(WIN32)
             COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsModule.cmake)
     endforeach()
+
+    # The release packages that scripts/package.sh makes into build/packages,
+    # checked once they are there (test preset windows-packages, label
+    # "package"; the windows preset leaves them out).
+    set(packages ${PROJECT_SOURCE_DIR}/build/packages)
+    add_test(NAME Package.Linux
+        COMMAND ${CMAKE_COMMAND}
+            -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-x86_64.tar.gz -DMODULE=ostrel.so
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
+    add_test(NAME Package.Windows
+        COMMAND ${CMAKE_COMMAND}
+            -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip -DMODULE=ostrel.dll
+            -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
+    set_tests_properties(Package.Linux Package.Windows PROPERTIES LABELS package)
 endif()

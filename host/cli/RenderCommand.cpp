@@ -53,9 +53,11 @@ std::string seconds(sf_count_t frames, int sampleRate) {
 CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
     CLI::App* command = app.add_subcommand("render", "Render an audio file through the module");
     command->footer(
-        "Reads any format that libsndfile reads; a mono file feeds both inputs. OUT is stereo, in "
-        "the input's format and sample rate unless --format says otherwise, and appears only once "
-        "the render is complete (an existing OUT stays as it was until then).\n\n"
+        "Reads any format that libsndfile reads; a mono file feeds both inputs. OUT is stereo, at "
+        "the input's sample rate, of the type its extension names (.wav, .flac, .ogg, .aiff, "
+        ".caf, ...; the input's type for other names) or that --format gives, keeping the "
+        "input's encoding where the type allows it. It appears only once the render is complete "
+        "(an existing OUT stays as it was until then).\n\n"
         "Example: ostrel render guitar.wav guitar-max.wav --program Max --set Wet=0.7\n");
     command->add_option("IN", options.input, "Input audio file (mono or stereo)")->required();
     command->add_option("OUT", options.output, "Output audio file (stereo)")->required();
@@ -66,7 +68,7 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
     command
         ->add_option("--format", options.format,
                      "Output format TYPE[:ENCODING], e.g. wav:float or flac:pcm24 (default: "
-                     "the input's). " +
+                     "the type OUT's extension names, else the input's). " +
                          formatChoices())
         ->type_name("TYPE[:ENC]");
     command
@@ -102,8 +104,8 @@ int runRender(const RenderOptions& options) {
     const ResolvedSettings settings = resolveSettings(effect.instance(), options.settings);
     applySettings(effect.instance(), settings);
 
-    const int outputFormat =
-        chooseOutputFormat(options.format, inputInfo.format, 2, inputInfo.samplerate);
+    const int outputFormat = chooseOutputFormat(options.format, options.output, inputInfo.format, 2,
+                                                inputInfo.samplerate);
 
     // Declared before the output file so that the file is closed before an
     // unfinished temporary is removed.

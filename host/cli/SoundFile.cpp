@@ -26,6 +26,46 @@ constexpr NamedFormat kTypes[] = {
     {"ogg", SF_FORMAT_OGG},   {"oga", SF_FORMAT_OGG},     {"mp3", SF_FORMAT_MPEG},
 };
 
+// Output file types by the extension of the output's name, as libsndfile's
+// own tools, sox and ffmpeg take them. A .wav file may also hold WAVEX.
+struct ExtensionType {
+    const char* extension;
+    int type;
+    int alsoType;       // another type a file of this name may hold, or 0
+    int usualEncoding;  // the encoding the name implies, or 0
+};
+constexpr ExtensionType kExtensions[] = {
+    {"wav", SF_FORMAT_WAV, SF_FORMAT_WAVEX, 0},
+    {"wave", SF_FORMAT_WAV, SF_FORMAT_WAVEX, 0},
+    {"flac", SF_FORMAT_FLAC, 0, 0},
+    {"ogg", SF_FORMAT_OGG, 0, 0},
+    {"oga", SF_FORMAT_OGG, 0, 0},
+    {"opus", SF_FORMAT_OGG, 0, SF_FORMAT_OPUS},
+    {"aiff", SF_FORMAT_AIFF, 0, 0},
+    {"aif", SF_FORMAT_AIFF, 0, 0},
+    {"aifc", SF_FORMAT_AIFF, 0, 0},
+    {"caf", SF_FORMAT_CAF, 0, 0},
+    {"w64", SF_FORMAT_W64, 0, 0},
+    {"rf64", SF_FORMAT_RF64, 0, 0},
+    {"au", SF_FORMAT_AU, 0, 0},
+    {"snd", SF_FORMAT_AU, 0, 0},
+    {"mp3", SF_FORMAT_MPEG, 0, SF_FORMAT_MPEG_LAYER_III},
+    {"avr", SF_FORMAT_AVR, 0, 0},
+    {"htk", SF_FORMAT_HTK, 0, 0},
+    {"iff", SF_FORMAT_SVX, 0, 0},
+    {"svx", SF_FORMAT_SVX, 0, 0},
+    {"mat", SF_FORMAT_MAT5, SF_FORMAT_MAT4, 0},
+    {"mpc", SF_FORMAT_MPC2K, 0, 0},
+    {"paf", SF_FORMAT_PAF, 0, 0},
+    {"pvf", SF_FORMAT_PVF, 0, 0},
+    {"sd2", SF_FORMAT_SD2, 0, 0},
+    {"sds", SF_FORMAT_SDS, 0, 0},
+    {"sf", SF_FORMAT_IRCAM, 0, 0},
+    {"voc", SF_FORMAT_VOC, 0, 0},
+    {"wve", SF_FORMAT_WVE, 0, 0},
+    {"xi", SF_FORMAT_XI, 0, 0},
+};
+
 // Sample encodings. 8-bit PCM is signed or unsigned as the container wants.
 constexpr NamedFormat kEncodings[] = {
     {"pcm8", SF_FORMAT_PCM_S8},  {"pcm16", SF_FORMAT_PCM_16},       {"pcm24", SF_FORMAT_PCM_24},
@@ -51,6 +91,20 @@ int findNamed(const NamedFormat* begin, const NamedFormat* end, const std::strin
         }
     }
     return 0;
+}
+
+const ExtensionType* extensionTypeOf(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (extension.size() < 2) {
+        return nullptr;
+    }
+    extension = lowerCase(extension.substr(1));
+    for (const ExtensionType& entry : kExtensions) {
+        if (extension == entry.extension) {
+            return &entry;
+        }
+    }
+    return nullptr;
 }
 
 bool writable(int format, int channels, int sampleRate) {
@@ -143,8 +197,42 @@ std::string describeFormat(int format) {
            formatPartName(format & SF_FORMAT_SUBMASK);
 }
 
-int chooseOutputFormat(const std::string& option, int inputFormat, int channels, int sampleRate) {
+namespace {
+
+// TYPE with the input's encoding where TYPE can hold it, else the encoding
+// the name implies, else the type's usual one.
+int typeWithEncoding(int type, int impliedEncoding, int inputFormat, int channels, int sampleRate,
+                     const std::string& what) {
+    if (impliedEncoding != 0 && writable(type | impliedEncoding, channels, sampleRate)) {
+        return type | impliedEncoding;
+    }
+    const int inputEncoding = inputFormat & SF_FORMAT_SUBMASK;
+    if (impliedEncoding == 0 && writable(type | inputEncoding, channels, sampleRate)) {
+        return type | inputEncoding;
+    }
+    for (int encoding : kUsualEncodings) {
+        if (writable(type | encoding, channels, sampleRate)) {
+            return type | encoding;
+        }
+    }
+    throw CliError(what + ": libsndfile cannot write " + formatPartName(type) + " at " +
+                   std::to_string(sampleRate) + " Hz in stereo");
+}
+
+}  // namespace
+
+int chooseOutputFormat(const std::string& option, const std::string& outputPath, int inputFormat,
+                       int channels, int sampleRate) {
+    const ExtensionType* named = extensionTypeOf(outputPath);
     if (option.empty()) {
+        const int inputType = inputFormat & SF_FORMAT_TYPEMASK;
+        const int inputEncoding = inputFormat & SF_FORMAT_SUBMASK;
+        if (named != nullptr &&
+            ((inputType != named->type && inputType != named->alsoType) ||
+             (named->usualEncoding != 0 && inputEncoding != named->usualEncoding))) {
+            return typeWithEncoding(named->type, named->usualEncoding, inputFormat, channels,
+                                    sampleRate, outputPath);
+        }
         // The input's own format: type, encoding and byte order.
         if (!writable(inputFormat, channels, sampleRate)) {
             throw CliError("libsndfile cannot write the input's format (" +
@@ -160,34 +248,34 @@ int chooseOutputFormat(const std::string& option, int inputFormat, int channels,
         throw CliError("--format " + option + ": unknown type \"" + typeName + "\"; " +
                        formatChoices());
     }
+    int encoding = 0;
+    std::string encodingName;
     if (colon != std::string::npos) {
-        const std::string encodingName = text.substr(colon + 1);
-        int encoding = findNamed(std::begin(kEncodings), std::end(kEncodings), encodingName);
+        encodingName = text.substr(colon + 1);
+        encoding = findNamed(std::begin(kEncodings), std::end(kEncodings), encodingName);
         if (encoding == 0) {
             throw CliError("--format " + option + ": unknown encoding \"" + encodingName + "\"; " +
                            formatChoices());
         }
-        if (encoding == SF_FORMAT_PCM_S8 && !writable(type | encoding, channels, sampleRate)) {
-            encoding = SF_FORMAT_PCM_U8;
-        }
-        if (!writable(type | encoding, channels, sampleRate)) {
-            throw CliError("--format " + option + ": libsndfile cannot write " + typeName +
-                           " with " + encodingName + " samples at " + std::to_string(sampleRate) +
-                           " Hz in stereo");
-        }
-        return type | encoding;
     }
-    const int inputEncoding = inputFormat & SF_FORMAT_SUBMASK;
-    if (writable(type | inputEncoding, channels, sampleRate)) {
-        return type | inputEncoding;
+    if (named != nullptr && type != named->type && type != named->alsoType) {
+        throw CliError("--format " + option + " contradicts the name " +
+                       std::filesystem::path(outputPath).filename().string() + ", which says " +
+                       formatPartName(named->type) +
+                       "; give OUT a name that fits the format, or leave --format out");
     }
-    for (int encoding : kUsualEncodings) {
-        if (writable(type | encoding, channels, sampleRate)) {
-            return type | encoding;
-        }
+    if (encoding == 0) {
+        return typeWithEncoding(type, 0, inputFormat, channels, sampleRate, "--format " + option);
     }
-    throw CliError("--format " + option + ": libsndfile cannot write " + typeName + " at " +
-                   std::to_string(sampleRate) + " Hz in stereo");
+    if (encoding == SF_FORMAT_PCM_S8 && !writable(type | encoding, channels, sampleRate)) {
+        encoding = SF_FORMAT_PCM_U8;
+    }
+    if (!writable(type | encoding, channels, sampleRate)) {
+        throw CliError("--format " + option + ": libsndfile cannot write " + typeName + " with " +
+                       encodingName + " samples at " + std::to_string(sampleRate) +
+                       " Hz in stereo");
+    }
+    return type | encoding;
 }
 
 std::string formatChoices() {

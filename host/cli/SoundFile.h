@@ -48,10 +48,15 @@ private:
 // "WAV (Microsoft), Signed 16 bit PCM", as libsndfile names the parts.
 std::string describeFormat(int format);
 
-// The output format for --format TYPE[:ENCODING] (empty: the input's). A
-// TYPE alone keeps the input's encoding where the type allows it, else takes
-// the type's usual one. Throws CliError for an unknown or impossible choice.
-int chooseOutputFormat(const std::string& option, int inputFormat, int channels, int sampleRate);
+// The output format for OUT at outputPath. Its type comes from --format
+// TYPE[:ENCODING] when given, else from the name's extension when libsndfile
+// knows it (.wav, .flac, .ogg, .aiff, .caf, ...), else it is the input's. A
+// type without an encoding keeps the input's encoding where the type allows
+// it, else takes the type's usual one. Throws CliError for an unknown or
+// impossible choice, and for a --format whose type contradicts the
+// extension.
+int chooseOutputFormat(const std::string& option, const std::string& outputPath, int inputFormat,
+                       int channels, int sampleRate);
 
 // The TYPE and ENCODING names that --format accepts, for the help text.
 std::string formatChoices();

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "host/ModuleLibrary.h"
 #include "host/cli/HostedEffect.h"
 #include "host/cli/InfoCommand.h"
+#include "host/cli/IsolatedRun.h"
 
 namespace cli {
 
@@ -145,7 +147,7 @@ public:
         return session;
     }
 
-    Problems descriptorCounts(const AEffect& d) const {
+    static Problems descriptorCounts(const AEffect& d) {
         Problems problems;
         if (d.numPrograms < 0 || d.numPrograms > 65536) {
             problems.push_back("numPrograms " + std::to_string(d.numPrograms) +
@@ -166,7 +168,7 @@ public:
         return problems;
     }
 
-    Problems descriptorFunctions(const AEffect& d) const {
+    static Problems descriptorFunctions(const AEffect& d) {
         Problems problems;
         if (d.dispatcher == nullptr) problems.push_back("dispatcher is null");
         if (d.setParameter == nullptr) problems.push_back("setParameter is null");
@@ -175,7 +177,7 @@ public:
         return problems;
     }
 
-    Problems descriptorFlags(const AEffect& d) const {
+    static Problems descriptorFlags(const AEffect& d) {
         Problems problems;
         if ((d.flags & effFlagsCanReplacing) == 0) {
             problems.push_back("effFlagsCanReplacing is clear: no replacing processing");
@@ -429,6 +431,39 @@ std::string plural(int32_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Every check runs in a child process of its own, with the module loaded
+// afresh there, as a new host session would: a module that crashes, exits
+// or hangs fails that check, and the validator goes on with the next. The
+// validator itself never runs the module's code.
+class IsolatedChecks {
+public:
+    IsolatedChecks(std::string path, std::chrono::seconds timeout)
+        : path_(std::move(path)), timeout_(timeout) {}
+
+    IsolatedResult run(const std::function<Problems(const Validator&, std::string&)>& check) const {
+        return runIsolated(
+            [&](std::string& data) -> Problems {
+                std::string reason;
+                const std::unique_ptr<host::ModuleLibrary> library =
+                    host::ModuleLibrary::open(path_, reason);
+                if (!library) return Problems{reason};
+                return check(Validator(*library), data);
+            },
+            timeout_);
+    }
+
+    Problems run(Problems (Validator::*check)() const) const {
+        return run([check](const Validator& validator, std::string&) {
+                   return (validator.*check)();
+               })
+            .problems;
+    }
+
+private:
+    std::string path_;
+    std::chrono::seconds timeout_;
+};
+
 }  // namespace
 
 CLI::App* addValidateCommand(CLI::App& app, ValidateOptions& options) {
@@ -436,11 +471,17 @@ CLI::App* addValidateCommand(CLI::App& app, ValidateOptions& options) {
     command->footer(
         "Checks the descriptor, the texts of every parameter and program, processing of noise at "
         "44100, 48000 and 96000 Hz in blocks of 64 to 1024 frames, parameter changes while "
-        "processing (every 32 frames, and from a second thread) and 100 instances. Prints one "
+        "processing (every 32 frames, and from a second thread) and 100 instances. Each check runs "
+        "in a process of its own, so a module that crashes or hangs fails that check. Prints one "
         "line per check and \"N passed, N failed\"; exits with 1 when a check fails.\n\n"
         "Example: ostrel validate /usr/lib/vst/MVerb-vst.so\n");
     command->add_option("MODULE", options.module,
                         "Module to check (default: ostrel.so beside this program)");
+    command
+        ->add_option("--timeout", options.timeoutSeconds,
+                     "Seconds a check may take before it is stopped and fails (default 120)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(1, 86400).description(""));
     return command;
 }
 
@@ -449,46 +490,58 @@ int runValidate(const ValidateOptions& options) {
     std::printf("Validating %s\n", path.string().c_str());
     Report report;
     host::HostCallback::setProcessLevel(host::ProcessLevel::realtime);
+    const IsolatedChecks checks(path.string(), std::chrono::seconds(options.timeoutSeconds));
 
-    std::string reason;
-    std::unique_ptr<host::ModuleLibrary> library = host::ModuleLibrary::open(path.string(), reason);
-    report.check("module loads and exports its entry", library ? Problems{} : Problems{reason});
-    if (!library) {
+    const IsolatedResult loading =
+        checks.run([](const Validator&, std::string&) { return Problems{}; });
+    report.check("module loads and exports its entry", loading.problems);
+    if (!loading.problems.empty()) {
         return report.finish();
     }
-    const Validator validator(*library);
-    Problems creation;
-    host::EffectSession first = validator.create(creation);
-    report.check("entry function returns an effect descriptor with the VstP magic", creation);
-    if (!first) {
+    // The first instance hands its descriptor back, as bytes, for the checks
+    // of its fields; its pointers are not followed here.
+    IsolatedResult creation = checks.run([](const Validator& validator, std::string& data) {
+        Problems problems;
+        host::EffectSession first = validator.create(problems);
+        if (first) {
+            data.assign(reinterpret_cast<const char*>(first.descriptor()), sizeof(AEffect));
+            first.close();
+        }
+        return problems;
+    });
+    if (creation.problems.empty() && creation.data.size() != sizeof(AEffect)) {
+        creation.problems.push_back("no descriptor came back from the check");
+    }
+    report.check("entry function returns an effect descriptor with the VstP magic",
+                 creation.problems);
+    if (!creation.problems.empty()) {
         return report.finish();
     }
-    const AEffect d = *first.descriptor();
-    first.close();
+    AEffect d;
+    std::memcpy(&d, creation.data.data(), sizeof d);
 
     report.check("descriptor: " + plural(d.numPrograms, "program", "programs") + ", " +
                      plural(d.numParams, "parameter", "parameters") + ", " +
                      plural(d.numInputs, "input", "inputs") + ", " +
                      plural(d.numOutputs, "output", "outputs") + ", latency " +
                      std::to_string(d.initialDelay),
-                 validator.descriptorCounts(d));
-    report.check("descriptor: flags " + flagWords(d.flags), validator.descriptorFlags(d));
-    report.check("descriptor: dispatcher, parameter and processing functions set",
-                 validator.descriptorFunctions(d));
-    const Problems functions = validator.descriptorFunctions(d);
+                 Validator::descriptorCounts(d));
+    report.check("descriptor: flags " + flagWords(d.flags), Validator::descriptorFlags(d));
+    const Problems functions = Validator::descriptorFunctions(d);
+    report.check("descriptor: dispatcher, parameter and processing functions set", functions);
     if (!functions.empty()) {
         // Nothing further can be called safely.
         return report.finish();
     }
     report.check(
         "identity: effect name, vendor and product strings within 32, 64 and 64 characters",
-        validator.identityTexts());
+        checks.run(&Validator::identityTexts));
     report.check("parameters: names, labels and display texts of all " +
                      std::to_string(d.numParams) + " within 8 characters at 0, 0.5 and 1",
-                 validator.parameterTexts());
+                 checks.run(&Validator::parameterTexts));
     report.check("programs: all " + std::to_string(d.numPrograms) +
                      " selectable and named within 24 characters",
-                 validator.programs());
+                 checks.run(&Validator::programs));
     if ((d.flags & effFlagsCanReplacing) != 0) {
         for (double rate : kSampleRates) {
             char name[128];
@@ -496,16 +549,20 @@ int runValidate(const ValidateOptions& options) {
                           "processing at %g Hz, blocks of 64 to 1024 frames of noise: no NaN or "
                           "infinity",
                           rate);
-            report.check(name, validator.processingAt(rate));
+            report.check(name, checks
+                                   .run([rate](const Validator& validator, std::string&) {
+                                       return validator.processingAt(rate);
+                                   })
+                                   .problems);
         }
         report.check(
             "processing with a random parameter change every 32 frames: no NaN or infinity",
-            validator.randomParameterChanges());
+            checks.run(&Validator::randomParameterChanges));
         report.check("processing while a second thread changes parameters: no NaN or infinity",
-                     validator.parameterChangesFromAnotherThread());
+                     checks.run(&Validator::parameterChangesFromAnotherThread));
     }
     report.check(std::to_string(kInstanceCount) + " instances created and closed",
-                 validator.manyInstances());
+                 checks.run(&Validator::manyInstances));
     return report.finish();
 }
 

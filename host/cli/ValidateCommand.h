@@ -1,6 +1,6 @@
 // ostrel validate [MODULE]: host-side checks of any VST 2 effect module,
 // reported like a test runner, with a closing "N passed, N failed" line and
-// a non-zero exit when a check fails.
+// a non-zero exit when a check fails. A check that crashes or hangs fails.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@ namespace cli {
 
 struct ValidateOptions {
     std::string module;
+    int timeoutSeconds = 120;  // per check
 };
 
 CLI::App* addValidateCommand(CLI::App& app, ValidateOptions& options);

@@ -5,7 +5,7 @@ set -euo pipefail
 source scripts/lib.sh
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$(jobs)" --target ostrel ostrel_portable ostrel_threads_tests
-run=(ctest --preset tsan)
+run=(ctest --preset tsan --output-junit "$OSTREL_TEST_REPORTS/20-tsan.xml")
 # GCC 12's ThreadSanitizer cannot place its shadow memory when the kernel
 # randomises mappings with more than 28 bits; run without randomisation then.
 if [ "$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 28)" -gt 28 ]; then

@@ -10,33 +10,11 @@ cmake --preset windows >/dev/null
 cmake/wine-run.sh --start build/windows
 trap 'cmake/wine-run.sh --stop build/windows' EXIT
 cmake --build --preset windows -j "$(jobs)"
-# A Windows program that Wine fails to start at all (seen rarely, at the
-# start of a run, with no output) gets one more try; a test that runs and
-# fails still fails.
-ctest --preset windows -j "$(jobs)" --repeat until-pass:2
+# No reruns: a test that ran and failed fails. Only a program that Wine did
+# not start at all (no output) is started once more, by cmake/wine-run.sh.
+ctest --preset windows -j "$(jobs)" --output-junit "$OSTREL_TEST_REPORTS/40-windows.xml"
 
+# Both release packages, then their contents and the packed DLL's exports
+# and imports, as tests of their own.
 ./scripts/package.sh
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
-check_package() {
-    local archive=$1 module=$2
-    local folder
-    folder=$(basename "$archive" | sed -E 's/\.(tar\.gz|zip)$//')
-    local listing
-    listing=$(cmake -E tar tf "$archive" | sort | tr '\n' ' ')
-    local expected="$folder/LICENSE $folder/README.md $folder/$module "
-    if [ "$listing" != "$expected" ]; then
-        echo "package $archive holds: $listing; expected: $expected" >&2
-        return 1
-    fi
-    echo "package $(basename "$archive"): $listing"
-}
-check_package "build/packages/ostrel-$version-linux-x86_64.tar.gz" ostrel.so
-check_package "build/packages/ostrel-$version-windows-x64.zip" ostrel.dll
-
-# The packed DLL still exports the two names only and needs no MinGW DLL.
-unpacked=$(mktemp -d)
-cmake -E chdir "$unpacked" cmake -E tar xf "$PWD/build/packages/ostrel-$version-windows-x64.zip"
-cmake -DOBJDUMP=x86_64-w64-mingw32-objdump \
-    -DMODULE="$unpacked/ostrel-$version-windows-x64/ostrel.dll" \
-    -P cmake/CheckWindowsModule.cmake
-rm -rf "$unpacked"
+ctest --preset windows-packages --output-junit "$OSTREL_TEST_REPORTS/40-windows-packages.xml"

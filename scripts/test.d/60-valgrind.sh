@@ -6,4 +6,4 @@ set -euo pipefail
 source scripts/lib.sh
 cmake --preset valgrind >/dev/null
 cmake --build --preset valgrind -j "$(jobs)"
-ctest --preset valgrind -j "$(jobs)"
+ctest --preset valgrind -j "$(jobs)" --output-junit "$OSTREL_TEST_REPORTS/60-valgrind.xml"
