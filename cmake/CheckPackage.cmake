@@ -1,8 +1,9 @@
-# cmake -DARCHIVE=path.tar.gz|path.zip -DMODULE=ostrel.so [-DOBJDUMP=... -DWORK_DIR=...]
-#       -P CheckPackage.cmake
+# cmake -DARCHIVE=path.tar.gz|path.zip -DMODULE=ostrel.so [-DEXTRA=entry,...]
+#       [-DOBJDUMP=... -DWORK_DIR=...] -P CheckPackage.cmake
 #
 # Fails unless the release package holds one folder named as the package
-# itself with exactly LICENSE, README.md and the module. With OBJDUMP, the
+# itself with exactly LICENSE, README.md, the module and the EXTRA entries
+# (paths inside that folder, such as the LV2 bundle's files). With OBJDUMP, the
 # module is unpacked into WORK_DIR and checked as cmake/CheckWindowsModule.cmake
 # checks a built DLL: what is shipped is what was tested.
 cmake_minimum_required(VERSION 3.25)
@@ -22,6 +23,11 @@ string(REPLACE "\n" ";" entries "${listing}")
 list(FILTER entries EXCLUDE REGEX "^$")
 list(SORT entries)
 set(expected "${folder}/LICENSE;${folder}/README.md;${folder}/${MODULE}")
+string(REPLACE "," ";" extra "${EXTRA}")
+foreach(entry IN LISTS extra)
+    list(APPEND expected "${folder}/${entry}")
+endforeach()
+list(SORT expected)
 if(NOT entries STREQUAL expected)
     message(FATAL_ERROR "package ${file_name} holds: ${entries}; expected: ${expected}")
 endif()

@@ -25,9 +25,12 @@ if(WIN32)
     # checked once they are there (test preset windows-packages, label
     # "package"; the windows preset leaves them out).
     set(packages ${PROJECT_SOURCE_DIR}/build/packages)
+    # The Linux packages hold the LV2 bundle beside the VST 2 module.
+    set(lv2_bundle "ostrel.lv2/,ostrel.lv2/manifest.ttl,ostrel.lv2/ostrel.ttl,ostrel.lv2/ostrel_lv2.so,ostrel.lv2/presets.ttl")
     add_test(NAME Package.Linux
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-x86_64.tar.gz -DMODULE=ostrel.so
+            "-DEXTRA=${lv2_bundle}"
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     add_test(NAME Package.Windows
         COMMAND ${CMAKE_COMMAND}
