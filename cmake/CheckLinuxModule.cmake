@@ -34,6 +34,11 @@ foreach(line IN LISTS lines)
     if(NOT line MATCHES "^[0-9a-f]+ ")
         continue()
     endif()
+    # A local entry binds nothing outside the module: AArch64's linker puts
+    # section symbols (.init, .data) in the table as such.
+    if(line MATCHES "^[0-9a-f]+ l")
+        continue()
+    endif()
     string(REGEX MATCH "[ \t]([^ \t]+)$" name_match "${line}")
     set(name "${CMAKE_MATCH_1}")
     if(line MATCHES "(GLIBCXX|CXXABI|GCC)_[0-9.]+")

@@ -1,4 +1,14 @@
-// The scalar path and the portable wide path, for baseline x86-64.
+// The scalar path and the portable wide path, in plain C++ for baseline
+// x86-64 and for any other target.
+//
+// The outputs are the x86-64 module's everywhere. IEEE 754 fixes every bit
+// but the NaNs: x86 gives an operation on two numbers that has no answer
+// (0 * infinity, infinity / infinity, infinity - infinity) the default NaN
+// 0xFFC00000, AArch64 gives 0x7FC00000. On such targets every operation
+// whose NaN can reach an output goes through asOnX86, which makes it x86's.
+// An operation with one NaN operand passes that NaN on, quieted, on both.
+// With two NaN operands (only a NaN coefficient brings a second one) the NaN
+// that comes out is the compiler's and the instruction's choice on either.
 #include <cmath>
 #include <cstring>
 
@@ -24,10 +34,31 @@ float floatOf(uint32_t bits) {
     return value;
 }
 
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+inline float asOnX86(float result, float, float) { return result; }
+#else
+constexpr uint32_t kX86DefaultNaN = 0xFFC00000u;
+
+// The result of an operation on a and b as x86 gives it.
+inline float asOnX86(float result, float a, float b) {
+    if (std::isnan(result) && !std::isnan(a) && !std::isnan(b)) {
+        return floatOf(kX86DefaultNaN);
+    }
+    return result;
+}
+#endif
+
+float add(float a, float b) { return asOnX86(a + b, a, b); }
+float subtract(float a, float b) { return asOnX86(a - b, a, b); }
+float multiply(float a, float b) { return asOnX86(a * b, a, b); }
+float divide(float a, float b) { return asOnX86(a / b, a, b); }
+
 // One lane of the wide path, operation for operation.
 float shapeLane(const ShapingCoefficients& c, float x) {
-    // x * G; a NaN sample is its own product, as in the wide kernel.
-    const uint32_t gained = bitsOf(std::isnan(x) ? x : x * c.inputGainFactor);
+    // x * G; a NaN sample is its own product, as in the wide kernel. The
+    // product's sign is the output's, so 0 * infinity must give x86's NaN;
+    // past it, any NaN ends as 1.0.
+    const uint32_t gained = bitsOf(std::isnan(x) ? x : multiply(x, c.inputGainFactor));
     const uint32_t sign = gained & kSignMask;
     const float m = floatOf(gained & ~kSignMask);
     const float y1 = m / (m + c.curve1Knee);
@@ -69,15 +100,16 @@ float shapeScalarSample(const ShapingCoefficients& c, float x) {
         x = -x;
         sign = -1.0f;
     }
-    float m = x * c.inputGainFactor;
+    // Every NaN this path makes reaches the output: each step keeps x86's.
+    float m = multiply(x, c.inputGainFactor);
     if (static_cast<double>(m) < kScalarThreshold) {
         m = 0.0f;
     }
-    const float y1 = m / (m + c.curve1Knee);
-    const float y2 = (c.curve2Scale * m) / (m + 0.5f);
-    const float y = ((y1 - y2) * c.curveCrossfade) + y2;
-    float z = ((y - m) * c.wet) + m;
-    z = z * c.outputGainFactor;
+    const float y1 = divide(m, add(m, c.curve1Knee));
+    const float y2 = divide(multiply(c.curve2Scale, m), add(m, 0.5f));
+    const float y = add(multiply(subtract(y1, y2), c.curveCrossfade), y2);
+    float z = add(multiply(subtract(y, m), c.wet), m);
+    z = multiply(z, c.outputGainFactor);
     if (z > 1.0f) {
         z = 1.0f;
     }

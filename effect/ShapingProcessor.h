@@ -1,7 +1,8 @@
 // The shaping kernels behind Ostrel::processReplacing. Only plain types cross
-// this header: the AVX code lives in a translation unit of its own, compiled
-// for AVX and FMA, and nothing from it may be reached on a processor without
-// them.
+// this header: each instruction set's wide kernel lives in a translation unit
+// of its own. On x86-64 the AVX one is compiled for AVX and FMA, and nothing
+// from it may be reached on a processor without them; on AArch64 the NEON one
+// needs no check. Every kernel gives the bits of the x86-64 module.
 #pragma once
 
 #include <cstdint>
@@ -25,27 +26,37 @@ using WideBlocksFunction = void (*)(const ShapingCoefficients& coefficients, con
                                     const float* input1, float* output0, float* output1,
                                     int32_t blockCount);
 
+#if defined(__x86_64__) || defined(_M_X64)
 // The AVX + FMA kernel. Call only where processorHasAvxAndFma() holds.
 void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t blockCount);
 
-// The same operations lane by lane on baseline x86-64: correctly rounded
+// True when the processor has AVX and FMA3 and the operating system saves the
+// 256-bit registers.
+bool processorHasAvxAndFma();
+#endif
+
+#if defined(__aarch64__)
+// The NEON kernel: the AVX kernel's operations in 128-bit vectors, with the
+// x86 NaN answers made explicit where AArch64's differ.
+void shapeWideBlocksNeon(const ShapingCoefficients& coefficients, const float* input0,
+                         const float* input1, float* output0, float* output1, int32_t blockCount);
+#endif
+
+// The same operations lane by lane in plain C++: correctly rounded
 // fused multiply-add, NaN-to-1.0 minimum, sign restored by OR. Bit for bit
 // the result of shapeWideBlocksAvx, with one exception that only a NaN input
 // gain can reach: when the gain and a sample are both NaN, which of the two
 // NaNs the product carries is the instruction's choice, so the sign of that
-// sample's full-scale output may differ.
+// sample's full-scale output may differ. Elsewhere than on x86 the NaNs that
+// reach an output are made x86's.
 void shapeWideBlocksPortable(const ShapingCoefficients& coefficients, const float* input0,
                              const float* input1, float* output0, float* output1,
                              int32_t blockCount);
 
 // The scalar path for one sample: separate roundings, tiny magnitudes to 0,
-// NaN passes the ceiling.
+// NaN passes the ceiling. The NaN that comes out is x86's on every target.
 float shapeScalarSample(const ShapingCoefficients& coefficients, float x);
-
-// True when the processor has AVX and FMA3 and the operating system saves the
-// 256-bit registers.
-bool processorHasAvxAndFma();
 
 // The wide kernel for this processor; chosen once per effect.
 WideBlocksFunction selectWideBlocks();

@@ -8,8 +8,13 @@ namespace ostrel {
 WideBlocksFunction selectWideBlocks() {
 #if defined(OSTREL_FORCE_PORTABLE)
     return shapeWideBlocksPortable;
-#else
+#elif defined(__aarch64__)
+    // Every AArch64 processor has NEON.
+    return shapeWideBlocksNeon;
+#elif defined(__x86_64__) || defined(_M_X64)
     return processorHasAvxAndFma() ? shapeWideBlocksAvx : shapeWideBlocksPortable;
+#else
+    return shapeWideBlocksPortable;
 #endif
 }
 

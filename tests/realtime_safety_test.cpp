@@ -4,10 +4,13 @@
 // open (realtime_counting.h); the first tests show that the counting sees
 // the module's own calls, so that a zero afterwards means something.
 #include <gtest/gtest.h>
+#if !defined(__aarch64__)
 #include <xmmintrin.h>
+#endif
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -200,6 +203,44 @@ TEST_P(RealtimeSafety, AnsweringTheHostAllocatesAndLocksNothing) {
     }
 }
 
+#if defined(__aarch64__)
+// The processor's floating-point modes as the host set them: FPCR, which holds
+// control bits only (default NaN, flush-to-zero, rounding, trap enables); the
+// flags that arithmetic raises live in FPSR.
+struct FloatingPointModes {
+    uint64_t fpcr;
+    bool operator==(const FloatingPointModes& other) const { return fpcr == other.fpcr; }
+};
+
+using ControlWord = uint64_t;
+
+ControlWord controlWord() {
+    uint64_t fpcr;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+    return fpcr;
+}
+
+void setControlWord(ControlWord fpcr) { __asm__ volatile("msr fpcr, %0" : : "r"(fpcr)); }
+
+FloatingPointModes currentModes() { return FloatingPointModes{controlWord()}; }
+
+std::string describe(const FloatingPointModes& modes) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "FPCR 0x%llx", static_cast<unsigned long long>(modes.fpcr));
+    return text;
+}
+
+struct Mode {
+    const char* name;
+    ControlWord control;
+};
+
+// FZ is bit 24, DN bit 25, the rounding mode bits 22 and 23.
+const Mode kHostModes[] = {{"default", 0x0},
+                           {"flush-to-zero and default NaN", 0x3000000},
+                           {"round toward zero", 0xc00000},
+                           {"round up", 0x400000}};
+#else
 // The processor's floating-point modes as the host set them: the MXCSR
 // control bits (rounding, flush-to-zero, denormals-are-zero, exception masks)
 // and the x87 control word. The exception flags are left out: arithmetic
@@ -212,6 +253,12 @@ struct FloatingPointModes {
     }
 };
 
+using ControlWord = uint32_t;
+
+ControlWord controlWord() { return _mm_getcsr(); }
+
+void setControlWord(ControlWord mxcsr) { _mm_setcsr(mxcsr); }
+
 FloatingPointModes currentModes() {
     constexpr uint32_t kExceptionFlags = 0x3f;
     FloatingPointModes modes{};
@@ -220,9 +267,29 @@ FloatingPointModes currentModes() {
     return modes;
 }
 
+std::string describe(const FloatingPointModes& modes) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "MXCSR control 0x%x, x87 control 0x%x",
+                  static_cast<unsigned>(modes.mxcsrControl),
+                  static_cast<unsigned>(modes.x87Control));
+    return text;
+}
+
+struct Mode {
+    const char* name;
+    ControlWord control;
+};
+
+const Mode kHostModes[] = {{"default", 0x1f80},
+                           {"flush-to-zero and denormals-are-zero", 0x9fc0},
+                           {"round toward zero", 0x7f80},
+                           {"round up", 0x5f80}};
+#endif
+
 // Processing and answering the host never change the host's floating-point
-// modes, whichever the host chose: the default, flush-to-zero with
-// denormals-are-zero as audio hosts often set, and directed rounding.
+// modes, whichever the host chose: the default, flush-to-zero (with
+// denormals-are-zero or default NaN) as audio hosts often set, and directed
+// rounding.
 TEST_P(RealtimeSafety, LeavesTheHostsFloatingPointModesAlone) {
     host::EffectInstance effect = createEffect(GetParam().path);
     ASSERT_TRUE(effect);
@@ -232,17 +299,9 @@ TEST_P(RealtimeSafety, LeavesTheHostsFloatingPointModesAlone) {
     }
     float* inputs[2] = {in.data(), in.data()};
     float* outputs[2] = {out0.data(), out1.data()};
-    const uint32_t hostMxcsr = _mm_getcsr();
-    struct Mode {
-        const char* name;
-        uint32_t mxcsr;
-    };
-    const Mode modes[] = {{"default", 0x1f80},
-                          {"flush-to-zero and denormals-are-zero", 0x9fc0},
-                          {"round toward zero", 0x7f80},
-                          {"round up", 0x5f80}};
-    for (const Mode& mode : modes) {
-        _mm_setcsr(mode.mxcsr);
+    const ControlWord hostControl = controlWord();
+    for (const Mode& mode : kHostModes) {
+        setControlWord(mode.control);
         const FloatingPointModes before = currentModes();
         for (int32_t frames : kBlockSizes) {
             effect.processReplacing(inputs, outputs, frames < 0 ? frames : frames % 1025);
@@ -254,11 +313,9 @@ TEST_P(RealtimeSafety, LeavesTheHostsFloatingPointModesAlone) {
         }
         effect.dispatch(effSetProgram, 0, 1);
         const FloatingPointModes after = currentModes();
-        _mm_setcsr(hostMxcsr);
+        setControlWord(hostControl);
         EXPECT_TRUE(before == after)
-            << mode.name << ": MXCSR control 0x" << std::hex << before.mxcsrControl << " became 0x"
-            << after.mxcsrControl << ", x87 control 0x" << before.x87Control << " became 0x"
-            << after.x87Control;
+            << mode.name << ": " << describe(before) << " became " << describe(after);
     }
 }
 

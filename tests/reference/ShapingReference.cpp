@@ -1,6 +1,11 @@
 // Every operation below is one single-precision operation rounded to
 // nearest, unless it says double; the build never contracts a multiply and an
 // add on its own, so the fused ones are exactly the fusedMultiplyAdd calls.
+//
+// The NaNs are x86's on every platform the tests run on: an operation with a
+// NaN operand passes that NaN on, quieted, and one on two numbers that has no
+// answer gives the default NaN 0xFFC00000. ARM's default NaN is 0x7FC00000,
+// so each operation whose NaN can reach an output says which it gives.
 #include "tests/reference/ShapingReference.h"
 
 #include <cmath>
@@ -10,6 +15,19 @@ namespace reference {
 namespace {
 
 constexpr uint32_t kSignBit = 0x80000000u;
+constexpr uint32_t kInvalidOperationNaN = 0xFFC00000u;
+
+// result, the value of an operation on a and b, with an invalid operation's
+// NaN as x86 makes it.
+float withX86NaN(float result, float a, float b) {
+    const bool invalid = std::isnan(result) && !std::isnan(a) && !std::isnan(b);
+    return invalid ? floatOf(kInvalidOperationNaN) : result;
+}
+
+float x86Sum(float a, float b) { return withX86NaN(a + b, a, b); }
+float x86Difference(float a, float b) { return withX86NaN(a - b, a, b); }
+float x86Product(float a, float b) { return withX86NaN(a * b, a, b); }
+float x86Quotient(float a, float b) { return withX86NaN(a / b, a, b); }
 
 // Where a float sits on the line of representable values: an infinity
 // stands where the next power of two would, 2^128, so that the halfway point
@@ -82,7 +100,8 @@ Coefficients coefficientsFor(const ParameterValues& values) {
 float wideLane(const Coefficients& c, float x) {
     // A NaN sample is its own product, whatever the gain: which of two NaN
     // operands a multiply passes on is otherwise the instruction's choice.
-    const float gained = std::isnan(x) ? x : x * c.inputGain;
+    // The product's sign is the output's, 0 * infinity included.
+    const float gained = std::isnan(x) ? x : x86Product(x, c.inputGain);
     const uint32_t sign = bitsOf(gained) & kSignBit;
     const float m = floatOf(bitsOf(gained) & ~kSignBit);
     const float kneeSum = m + c.knee;
@@ -105,22 +124,23 @@ float scalarSample(const Coefficients& c, float x) {
         x = floatOf(bitsOf(x) ^ kSignBit);
         sign = -1.0f;
     }
-    float m = x * c.inputGain;
+    // Every NaN made here reaches the output.
+    float m = x86Product(x, c.inputGain);
     if (static_cast<double>(m) < 1e-9) {
         m = 0.0f;
     }
-    const float kneeSum = m + c.knee;
-    const float y1 = m / kneeSum;
-    const float scaled = c.scale * m;
-    const float halfSum = m + 0.5f;
-    const float y2 = scaled / halfSum;
-    const float curveDifference = y1 - y2;
-    const float weightedCurves = curveDifference * c.crossfade;
-    const float y = weightedCurves + y2;
-    const float wetDifference = y - m;
-    const float weightedWet = wetDifference * c.wet;
-    float z = weightedWet + m;
-    z = z * c.outputGain;
+    const float kneeSum = x86Sum(m, c.knee);
+    const float y1 = x86Quotient(m, kneeSum);
+    const float scaled = x86Product(c.scale, m);
+    const float halfSum = x86Sum(m, 0.5f);
+    const float y2 = x86Quotient(scaled, halfSum);
+    const float curveDifference = x86Difference(y1, y2);
+    const float weightedCurves = x86Product(curveDifference, c.crossfade);
+    const float y = x86Sum(weightedCurves, y2);
+    const float wetDifference = x86Difference(y, m);
+    const float weightedWet = x86Product(wetDifference, c.wet);
+    float z = x86Sum(weightedWet, m);
+    z = x86Product(z, c.outputGain);
     if (z > 1.0f) {
         z = 1.0f;
     }
