@@ -1,7 +1,8 @@
 # Release packages, made by CPack from a release build (scripts/package.sh
-# makes both): the module, the README and the licence in one folder,
-#   ostrel-<version>-linux-x86_64.tar.gz  from a Linux build,
-#   ostrel-<version>-windows-x64.zip      from the MinGW-w64 build.
+# makes all three): the module, the README and the licence in one folder,
+#   ostrel-<version>-linux-x86_64.tar.gz   from a Linux build,
+#   ostrel-<version>-linux-aarch64.tar.gz  from the aarch64 cross build,
+#   ostrel-<version>-windows-x64.zip       from the MinGW-w64 build.
 install(TARGETS ostrel LIBRARY DESTINATION . COMPONENT package RUNTIME DESTINATION . COMPONENT package)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
         COMPONENT package)
@@ -20,6 +21,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "ostrel-${PROJECT_VERSION}-windows-x64")
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_PACKAGE_FILE_NAME "ostrel-${PROJECT_VERSION}-linux-aarch64")
 else()
     set(CPACK_GENERATOR TGZ)
     set(CPACK_PACKAGE_FILE_NAME "ostrel-${PROJECT_VERSION}-linux-x86_64")

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Builds the module for release on both platforms and packs each with the
+# Builds the module for release on every platform and packs each with the
 # README and the licence:
-#   build/packages/ostrel-<version>-linux-x86_64.tar.gz  (ostrel.so, ostrel.lv2/)
-#   build/packages/ostrel-<version>-windows-x64.zip      (ostrel.dll)
+#   build/packages/ostrel-<version>-linux-x86_64.tar.gz   (ostrel.so, ostrel.lv2/)
+#   build/packages/ostrel-<version>-linux-aarch64.tar.gz  (ostrel.so)
+#   build/packages/ostrel-<version>-windows-x64.zip       (ostrel.dll)
 # The version is the CMake project's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib.sh
-ensure_packages "${BASE_PACKAGES[@]}" g++-mingw-w64-x86-64-posix lv2-dev
+ensure_packages "${BASE_PACKAGES[@]}" g++-mingw-w64-x86-64-posix lv2-dev g++-aarch64-linux-gnu \
+    libc6-dev-arm64-cross
 
 out="$root/build/packages"
 mkdir -p "$out"
-for preset in release windows-release; do
+for preset in release linux-arm64-release windows-release; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$(jobs)"
     (cd "build/$preset" && cpack -B "$out" >/dev/null)

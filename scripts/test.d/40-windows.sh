@@ -1,7 +1,7 @@
 # The Windows module: ostrel.dll cross-built with MinGW-w64, and every
 # black-box test program built for Windows and run under Wine against it
-# (headless; the Wine prefix lives in build/windows/wine-prefix). Then both
-# release packages, checked for their contents.
+# (headless; the Wine prefix lives in build/windows/wine-prefix). Then the
+# three release packages, checked for their contents.
 set -euo pipefail
 source scripts/lib.sh
 
@@ -14,7 +14,7 @@ cmake --build --preset windows -j "$(jobs)"
 # not start at all (no output) is started once more, by cmake/wine-run.sh.
 ctest --preset windows -j "$(jobs)" --output-junit "$OSTREL_TEST_REPORTS/40-windows.xml"
 
-# Both release packages, then their contents and the packed DLL's exports
+# The release packages, then their contents and the packed modules' exports
 # and imports, as tests of their own.
 ./scripts/package.sh
 ctest --preset windows-packages --output-junit "$OSTREL_TEST_REPORTS/40-windows-packages.xml"
