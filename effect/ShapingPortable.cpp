@@ -2,13 +2,15 @@
 // x86-64 and for any other target.
 //
 // The outputs are the x86-64 module's everywhere. IEEE 754 fixes every bit
-// but the NaNs: x86 gives an operation on two numbers that has no answer
-// (0 * infinity, infinity / infinity, infinity - infinity) the default NaN
-// 0xFFC00000, AArch64 gives 0x7FC00000. On such targets every operation
-// whose NaN can reach an output goes through asOnX86, which makes it x86's.
-// An operation with one NaN operand passes that NaN on, quieted, on both.
-// With two NaN operands (only a NaN coefficient brings a second one) the NaN
-// that comes out is the compiler's and the instruction's choice on either.
+// but the NaNs, and there x86 and AArch64 part: x86 passes on the first NaN
+// operand, quieted, where AArch64 prefers a signalling one (and in
+// default-NaN mode passes on none); an operation on two numbers that has no
+// answer (0 * infinity, infinity / infinity, infinity - infinity) gives x86's
+// default NaN 0xFFC00000 and AArch64's 0x7FC00000. On targets other than x86
+// every operation whose NaN can reach an output goes through asOnX86, which
+// gives x86's NaN with the operands in the order written; x86 itself takes
+// them in the order the compiler chose, which differs only where two NaNs
+// meet (only a NaN coefficient brings a second one).
 #include <cmath>
 #include <cstring>
 
@@ -37,14 +39,21 @@ float floatOf(uint32_t bits) {
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
 inline float asOnX86(float result, float, float) { return result; }
 #else
+constexpr uint32_t kQuietBit = 0x00400000u;
 constexpr uint32_t kX86DefaultNaN = 0xFFC00000u;
 
 // The result of an operation on a and b as x86 gives it.
 inline float asOnX86(float result, float a, float b) {
-    if (std::isnan(result) && !std::isnan(a) && !std::isnan(b)) {
-        return floatOf(kX86DefaultNaN);
+    if (!std::isnan(result)) {
+        return result;
     }
-    return result;
+    if (std::isnan(a)) {
+        return floatOf(bitsOf(a) | kQuietBit);
+    }
+    if (std::isnan(b)) {
+        return floatOf(bitsOf(b) | kQuietBit);
+    }
+    return floatOf(kX86DefaultNaN);
 }
 #endif
 
@@ -113,7 +122,7 @@ float shapeScalarSample(const ShapingCoefficients& c, float x) {
     if (z > 1.0f) {
         z = 1.0f;
     }
-    return z * sign;
+    return multiply(z, sign);
 }
 
 }  // namespace ostrel

@@ -15,11 +15,12 @@
 // differently from x86, the difference is undone here:
 // - the minimum: x86's minps(p, 1.0) gives 1.0 when p is NaN, NEON's vminq
 //   gives the NaN, so the ceiling is a compare and a select;
-// - a product of two NaNs: x86 passes on the first operand's, AArch64 prefers
-//   a signalling one, so a NaN sample is taken as its own product outright;
-// - a product of two numbers that is NaN (0 * infinity): x86's default NaN
-//   has the sign bit set, AArch64's has it clear, and that sign reaches the
-//   output as -1.0 or +1.0, so such a lane is given x86's NaN.
+// - the product x * G, whose sign is the output's: x86 passes on the first
+//   NaN operand, AArch64 prefers a signalling one and in default-NaN mode
+//   passes on neither; an invalid product of two numbers (0 * infinity) is
+//   x86's default NaN with the sign set, AArch64's has it clear. So every
+//   NaN lane of the product is chosen here: a NaN sample is its own product,
+//   a NaN gain the product of every number, and otherwise x86's default NaN.
 // After the product only NaN-ness matters: a NaN magnitude ends as 1.0
 // whichever NaN it is.
 //
@@ -34,6 +35,7 @@ namespace ostrel {
 namespace {
 
 constexpr uint32_t kSignMask = 0x80000000u;
+constexpr uint32_t kQuietBit = 0x00400000u;
 // What an invalid operation yields on x86: the quiet NaN with the sign set.
 constexpr uint32_t kX86DefaultNaN = 0xFFC00000u;
 
@@ -47,14 +49,16 @@ struct NeonCoefficients {
     float32x4_t one;
     float32x4_t half;
     uint32x4_t signMask;
-    // All ones where the gain is a number: a NaN gain is the product's NaN on
-    // both instruction sets, so only then can a NaN product be an invalid one.
-    uint32x4_t gainIsNumber;
-    float32x4_t x86DefaultNaN;
+    // x86's product of a number sample that is NaN: the gain, quieted, if it
+    // is NaN, else the default NaN.
+    float32x4_t nanProductOfNumber;
 };
 
 NeonCoefficients broadcast(const ShapingCoefficients& coefficients) {
     const float32x4_t inputGain = vdupq_n_f32(coefficients.inputGainFactor);
+    const float32x4_t quietGain =
+        vreinterpretq_f32_u32(vorrq_u32(vreinterpretq_u32_f32(inputGain), vdupq_n_u32(kQuietBit)));
+    const float32x4_t defaultNaN = vreinterpretq_f32_u32(vdupq_n_u32(kX86DefaultNaN));
     return NeonCoefficients{
         inputGain,
         vdupq_n_f32(coefficients.curve1Knee),
@@ -65,21 +69,18 @@ NeonCoefficients broadcast(const ShapingCoefficients& coefficients) {
         vdupq_n_f32(1.0f),
         vdupq_n_f32(0.5f),
         vdupq_n_u32(kSignMask),
-        vceqq_f32(inputGain, inputGain),
-        vreinterpretq_f32_u32(vdupq_n_u32(kX86DefaultNaN)),
+        vbslq_f32(vceqq_f32(inputGain, inputGain), defaultNaN, quietGain),
     };
 }
 
-// x * G with x86's NaN: the sample's own NaN, the gain's NaN, or for 0 * inf
-// the default NaN with its sign set.
+// x * G with x86's NaN: the sample's own NaN, else the gain's, else for
+// 0 * infinity the default NaN with its sign set.
 inline float32x4_t gainSample(const NeonCoefficients& c, float32x4_t x) {
     const float32x4_t product = vmulq_f32(x, c.inputGain);
     const uint32x4_t sampleIsNumber = vceqq_f32(x, x);
-    const uint32x4_t productIsNumber = vceqq_f32(product, product);
-    const uint32x4_t invalid =
-        vbicq_u32(vandq_u32(sampleIsNumber, c.gainIsNumber), productIsNumber);
+    const uint32x4_t nanOfNumber = vbicq_u32(sampleIsNumber, vceqq_f32(product, product));
     const float32x4_t gained = vbslq_f32(sampleIsNumber, product, x);
-    return vbslq_f32(invalid, c.x86DefaultNaN, gained);
+    return vbslq_f32(nanOfNumber, c.nanProductOfNumber, gained);
 }
 
 // All eleven steps for four lanes.

@@ -2,10 +2,12 @@
 // nearest, unless it says double; the build never contracts a multiply and an
 // add on its own, so the fused ones are exactly the fusedMultiplyAdd calls.
 //
-// The NaNs are x86's on every platform the tests run on: an operation with a
-// NaN operand passes that NaN on, quieted, and one on two numbers that has no
-// answer gives the default NaN 0xFFC00000. ARM's default NaN is 0x7FC00000,
-// so each operation whose NaN can reach an output says which it gives.
+// The NaNs are x86's on every platform the tests run on, as SSE gives them:
+// an operation with a NaN operand passes on the first NaN operand, quieted,
+// and one on two numbers that has no answer (0 * infinity, infinity /
+// infinity, infinity - infinity) gives the default NaN 0xFFC00000. ARM's
+// default NaN is 0x7FC00000, and it prefers a signalling operand, so each
+// operation whose NaN can reach an output says which NaN it gives.
 #include "tests/reference/ShapingReference.h"
 
 #include <cmath>
@@ -15,13 +17,22 @@ namespace reference {
 namespace {
 
 constexpr uint32_t kSignBit = 0x80000000u;
+constexpr uint32_t kQuietBit = 0x00400000u;
 constexpr uint32_t kInvalidOperationNaN = 0xFFC00000u;
 
-// result, the value of an operation on a and b, with an invalid operation's
-// NaN as x86 makes it.
+// result, the value of an operation on a and b in that order, with its NaN
+// as x86 makes it.
 float withX86NaN(float result, float a, float b) {
-    const bool invalid = std::isnan(result) && !std::isnan(a) && !std::isnan(b);
-    return invalid ? floatOf(kInvalidOperationNaN) : result;
+    if (!std::isnan(result)) {
+        return result;
+    }
+    if (std::isnan(a)) {
+        return floatOf(bitsOf(a) | kQuietBit);
+    }
+    if (std::isnan(b)) {
+        return floatOf(bitsOf(b) | kQuietBit);
+    }
+    return floatOf(kInvalidOperationNaN);
 }
 
 float x86Sum(float a, float b) { return withX86NaN(a + b, a, b); }
@@ -144,7 +155,7 @@ float scalarSample(const Coefficients& c, float x) {
     if (z > 1.0f) {
         z = 1.0f;
     }
-    return z * sign;
+    return x86Product(z, sign);
 }
 
 int32_t wideFrameCount(int32_t frameCount) {
