@@ -2,7 +2,9 @@
 // parameter values to coefficients, the factory programs, and the two
 // processing paths (whole blocks of eight frames in the wide path, the frames
 // left over in the scalar path), written step by step from the algorithm's
-// description. It shares no code with the module.
+// description. It shares no code with the module. Its NaNs are x86's on
+// every platform: the first NaN operand passes on, quieted, and an invalid
+// operation on two numbers gives 0xFFC00000.
 #pragma once
 
 #include <array>
