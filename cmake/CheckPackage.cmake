@@ -1,11 +1,13 @@
 # cmake -DARCHIVE=path.tar.gz|path.zip -DMODULE=ostrel.so [-DEXTRA=entry,...]
-#       [-DOBJDUMP=... -DWORK_DIR=...] -P CheckPackage.cmake
+#       [-DOBJDUMP=... -DWORK_DIR=... [-DMODULE_CHECK=CheckLinuxModule.cmake ...]]
+#       -P CheckPackage.cmake
 #
 # Fails unless the release package holds one folder named as the package
 # itself with exactly LICENSE, README.md, the module and the EXTRA entries
 # (paths inside that folder, such as the LV2 bundle's files). With OBJDUMP, the
 # module is unpacked into WORK_DIR and checked as cmake/CheckWindowsModule.cmake
-# checks a built DLL: what is shipped is what was tested.
+# checks a built DLL, or as MODULE_CHECK (a script beside this one, given its
+# own variables) checks a built module: what is shipped is what was tested.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS "${ARCHIVE}")
@@ -42,5 +44,8 @@ if(OBJDUMP)
         message(FATAL_ERROR "cannot unpack ${ARCHIVE}: ${status}")
     endif()
     set(MODULE "${WORK_DIR}/${folder}/${MODULE}")
-    include(${CMAKE_CURRENT_LIST_DIR}/CheckWindowsModule.cmake)
+    if(NOT MODULE_CHECK)
+        set(MODULE_CHECK CheckWindowsModule.cmake)
+    endif()
+    include(${CMAKE_CURRENT_LIST_DIR}/${MODULE_CHECK})
 endif()

@@ -37,5 +37,14 @@ if(WIN32)
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip -DMODULE=ostrel.dll
             -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
-    set_tests_properties(Package.Linux Package.Windows PROPERTIES LABELS package)
+    # The aarch64 package: the VST 2 module alone, its exports and symbol
+    # versions checked as on the aarch64 build (objdump from the cross
+    # binutils, which scripts/package.sh needs anyway).
+    add_test(NAME Package.LinuxAarch64
+        COMMAND ${CMAKE_COMMAND}
+            -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-aarch64.tar.gz -DMODULE=ostrel.so
+            -DOBJDUMP=aarch64-linux-gnu-objdump -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-aarch64
+            -DMODULE_CHECK=CheckLinuxModule.cmake -DMAX_GLIBC=2.17 "-DEXPORTS=VSTPluginMain\;main"
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
+    set_tests_properties(Package.Linux Package.LinuxAarch64 Package.Windows PROPERTIES LABELS package)
 endif()

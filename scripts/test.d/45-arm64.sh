@@ -5,16 +5,6 @@
 # and symbol versions of both modules.
 set -euo pipefail
 source scripts/lib.sh
-
-# Where the JUnit report goes: the test command's folder, else a scratch one.
-if [ -n "${OSTREL_TEST_REPORTS:-}" ]; then
-    mkdir -p "$OSTREL_TEST_REPORTS"
-    reports=$(cd "$OSTREL_TEST_REPORTS" && pwd)
-else
-    reports=$(mktemp -d)
-    trap 'rm -rf "$reports"' EXIT
-fi
-
 cmake --preset linux-arm64 >/dev/null
 cmake --build --preset linux-arm64 -j "$(jobs)"
-ctest --preset linux-arm64 -j "$(jobs)" --output-junit "$reports/45-arm64.xml"
+ctest --preset linux-arm64 -j "$(jobs)" --output-junit "$OSTREL_TEST_REPORTS/45-arm64.xml"
