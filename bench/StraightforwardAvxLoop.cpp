@@ -11,6 +11,23 @@
 
 namespace bench {
 
+namespace {
+
+__m256 shapeEight(__m256 x, __m256 gain, __m256 knee, __m256 scale, __m256 crossfade, __m256 wet,
+                  __m256 outputGain, __m256 signMask, __m256 one, __m256 half) {
+    const __m256 gained = _mm256_mul_ps(x, gain);
+    const __m256 sign = _mm256_and_ps(gained, signMask);
+    const __m256 m = _mm256_andnot_ps(signMask, gained);
+    const __m256 y1 = _mm256_div_ps(m, _mm256_add_ps(m, knee));
+    const __m256 y2 = _mm256_div_ps(_mm256_mul_ps(m, scale), _mm256_add_ps(m, half));
+    const __m256 y = _mm256_fmadd_ps(_mm256_sub_ps(y1, y2), crossfade, y2);
+    const __m256 z = _mm256_fmadd_ps(_mm256_sub_ps(y, m), wet, m);
+    const __m256 limited = _mm256_min_ps(_mm256_mul_ps(z, outputGain), one);
+    return _mm256_or_ps(limited, sign);
+}
+
+}  // namespace
+
 void shapeStraightforwardAvx(const ostrel::ShapingCoefficients& coefficients, const float* input0,
                              const float* input1, float* output0, float* output1,
                              int32_t frameCount) {
@@ -23,24 +40,13 @@ void shapeStraightforwardAvx(const ostrel::ShapingCoefficients& coefficients, co
     const __m256 signMask = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(0x80000000u)));
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 half = _mm256_set1_ps(0.5f);
-    const float* inputs[2] = {input0, input1};
-    float* outputs[2] = {output0, output1};
     for (int32_t i = 0; i + 8 <= frameCount; i += 8) {
-        __m256 x[2];
-        for (int channel = 0; channel < 2; ++channel) {
-            x[channel] = _mm256_loadu_ps(inputs[channel] + i);
-        }
-        for (int channel = 0; channel < 2; ++channel) {
-            const __m256 gained = _mm256_mul_ps(x[channel], gain);
-            const __m256 sign = _mm256_and_ps(gained, signMask);
-            const __m256 m = _mm256_andnot_ps(signMask, gained);
-            const __m256 y1 = _mm256_div_ps(m, _mm256_add_ps(m, knee));
-            const __m256 y2 = _mm256_div_ps(_mm256_mul_ps(m, scale), _mm256_add_ps(m, half));
-            const __m256 y = _mm256_fmadd_ps(_mm256_sub_ps(y1, y2), crossfade, y2);
-            const __m256 z = _mm256_fmadd_ps(_mm256_sub_ps(y, m), wet, m);
-            const __m256 limited = _mm256_min_ps(_mm256_mul_ps(z, outputGain), one);
-            _mm256_storeu_ps(outputs[channel] + i, _mm256_or_ps(limited, sign));
-        }
+        const __m256 x0 = _mm256_loadu_ps(input0 + i);
+        const __m256 x1 = _mm256_loadu_ps(input1 + i);
+        _mm256_storeu_ps(output0 + i, shapeEight(x0, gain, knee, scale, crossfade, wet, outputGain,
+                                                 signMask, one, half));
+        _mm256_storeu_ps(output1 + i, shapeEight(x1, gain, knee, scale, crossfade, wet, outputGain,
+                                                 signMask, one, half));
     }
 }
 

@@ -4,6 +4,7 @@
 // them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace ostrel {
@@ -18,15 +19,26 @@ struct ShapingCoefficients {
     float outputGainFactor;
 };
 
+// The six coefficients as the effect shares them between threads, in the
+// order of ShapingCoefficients: each one atomic float, stored whole when a
+// parameter changes and loaded whole, with relaxed order, by the kernels.
+using SharedCoefficients = std::atomic<float>[6];
+
 // Shapes blockCount whole blocks of eight frames of both channels, frames 0
-// to 8 * blockCount - 1. Per block, both inputs are loaded before either
-// output is stored, so an output may be the very buffer of an input.
-using WideBlocksFunction = void (*)(const ShapingCoefficients& coefficients, const float* input0,
+// to 8 * blockCount - 1, with each coefficient loaded once, before the first
+// block. Per block, both inputs are loaded before either output is stored,
+// so an output may be the very buffer of an input.
+//
+// The kernel loads the shared coefficients itself instead of taking a copy:
+// a copy made by the caller reaches the vectors only through the stack or
+// through general registers, and at host blocks of 32 frames that detour
+// alone cost about a tenth of the call.
+using WideBlocksFunction = void (*)(const SharedCoefficients& coefficients, const float* input0,
                                     const float* input1, float* output0, float* output1,
                                     int32_t blockCount);
 
 // The AVX + FMA kernel. Call only where processorHasAvxAndFma() holds.
-void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* input0,
+void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t blockCount);
 
 // The same operations lane by lane on baseline x86-64: correctly rounded
@@ -35,7 +47,7 @@ void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* in
 // gain can reach: when the gain and a sample are both NaN, which of the two
 // NaNs the product carries is the instruction's choice, so the sign of that
 // sample's full-scale output may differ.
-void shapeWideBlocksPortable(const ShapingCoefficients& coefficients, const float* input0,
+void shapeWideBlocksPortable(const SharedCoefficients& coefficients, const float* input0,
                              const float* input1, float* output0, float* output1,
                              int32_t blockCount);
 

@@ -29,12 +29,13 @@
 
 namespace ostrel {
 
-// The two loops are kept out of line so that each has a prologue of its own.
-// The pipelined loop holds two blocks of both channels in flight and needs
-// more than sixteen vector registers: it keeps the gain, the sign mask and
-// 0.5 in registers and reads the other coefficients from the stack as memory
-// operands, which costs a load port the loop does not otherwise use, not an
-// instruction. Its spilling on entry is what short calls should not pay for.
+// The pipelined loop is kept out of line, with a prologue of its own. It
+// holds two blocks of both channels in flight and needs more than sixteen
+// vector registers: it keeps the gain, the sign mask and 0.5 in registers
+// and reads the other coefficients from the stack as memory operands, which
+// costs a load port the loop does not otherwise use, not an instruction. Its
+// spilling on entry is what short calls should not pay for: they run the
+// plain loop inside the entry point itself.
 #if defined(__GNUC__)
 #define OSTREL_OUT_OF_LINE __attribute__((noinline))
 #else
@@ -44,7 +45,7 @@ namespace ostrel {
 namespace {
 
 // Up to this many blocks the plain loop is the faster one.
-constexpr int32_t kPlainLoopMaxBlocks = 4;
+constexpr int32_t kPlainLoopMaxBlocks = 16;
 
 struct WideCoefficients {
     __m256 inputGain;
@@ -58,14 +59,35 @@ struct WideCoefficients {
     __m256 half;
 };
 
-WideCoefficients broadcast(const ShapingCoefficients& coefficients) {
+// One coefficient in all eight lanes, loaded once from where the effect
+// shares it. A relaxed atomic load of an aligned float is one plain 32-bit
+// load on x86, and vbroadcastss from memory is exactly that load. Written
+// out because the compiler loads an atomic float into a general register
+// first and then needs three more instructions to spread it over the lanes
+// (AVX without AVX2 broadcasts only from memory); short calls measurably
+// wait for that.
+inline __m256 broadcastShared(const std::atomic<float>& shared) {
+#if defined(__GNUC__)
+    __m256 lanes;
+    __asm__("vbroadcastss %1, %0" : "=x"(lanes) : "m"(shared));
+    return lanes;
+#else
+    return _mm256_set1_ps(shared.load(std::memory_order_relaxed));
+#endif
+}
+static_assert(sizeof(std::atomic<float>) == sizeof(float) &&
+                  alignof(std::atomic<float>) == alignof(float) &&
+                  std::atomic<float>::is_always_lock_free,
+              "a shared coefficient is a plain aligned float in memory");
+
+inline WideCoefficients broadcast(const SharedCoefficients& shared) {
     return WideCoefficients{
-        _mm256_set1_ps(coefficients.inputGainFactor),
-        _mm256_set1_ps(coefficients.curve1Knee),
-        _mm256_set1_ps(coefficients.curve2Scale),
-        _mm256_set1_ps(coefficients.curveCrossfade),
-        _mm256_set1_ps(coefficients.wet),
-        _mm256_set1_ps(coefficients.outputGainFactor),
+        broadcastShared(shared[0]),
+        broadcastShared(shared[1]),
+        broadcastShared(shared[2]),
+        broadcastShared(shared[3]),
+        broadcastShared(shared[4]),
+        broadcastShared(shared[5]),
         _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(0x80000000u))),
         _mm256_set1_ps(1.0f),
         _mm256_set1_ps(0.5f),
@@ -133,21 +155,21 @@ inline void startHere(Divided& d) {
 // also loads each block before it stores the one before it, which touches
 // other frames: an output may still be the very buffer of an input.
 
-OSTREL_OUT_OF_LINE void plainLoop(const ShapingCoefficients& coefficients, const float* input0,
-                                  const float* input1, float* output0, float* output1,
-                                  int32_t blockCount) {
-    const WideCoefficients c = broadcast(coefficients);
+inline void plainLoop(const WideCoefficients& c, const float* input0, const float* input1,
+                      float* output0, float* output1, int32_t blockCount) {
     for (int32_t block = 0; block < blockCount; ++block) {
         const int32_t i = block * 8;
-        const Divided d0 = divide(c, _mm256_loadu_ps(input0 + i));
-        const Divided d1 = divide(c, _mm256_loadu_ps(input1 + i));
+        const __m256 x0 = _mm256_loadu_ps(input0 + i);
+        const __m256 x1 = _mm256_loadu_ps(input1 + i);
+        const Divided d0 = divide(c, x0);
         _mm256_storeu_ps(output0 + i, finish(c, d0));
+        const Divided d1 = divide(c, x1);
         _mm256_storeu_ps(output1 + i, finish(c, d1));
     }
 }
 
 // blockCount at least 1.
-OSTREL_OUT_OF_LINE void pipelinedLoop(const ShapingCoefficients& coefficients, const float* input0,
+OSTREL_OUT_OF_LINE void pipelinedLoop(const SharedCoefficients& coefficients, const float* input0,
                                       const float* input1, float* output0, float* output1,
                                       int32_t blockCount) {
     const WideCoefficients c = broadcast(coefficients);
@@ -171,16 +193,13 @@ OSTREL_OUT_OF_LINE void pipelinedLoop(const ShapingCoefficients& coefficients, c
 
 }  // namespace
 
-void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* input0,
+void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t blockCount) {
-    if (blockCount <= 0) {
+    if (blockCount > kPlainLoopMaxBlocks) {
+        pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
         return;
     }
-    if (blockCount <= kPlainLoopMaxBlocks) {
-        plainLoop(coefficients, input0, input1, output0, output1, blockCount);
-    } else {
-        pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
-    }
+    plainLoop(broadcast(coefficients), input0, input1, output0, output1, blockCount);
 }
 
 }  // namespace ostrel
