@@ -15,10 +15,11 @@
 // waits for its operands. Long runs of blocks are therefore
 // software-pipelined: each step loads the next block of both channels and
 // starts its four divisions before it finishes the current block, whose
-// divisions were started one step earlier. Short runs (a few blocks, as in
-// small host buffers) take the plain loop, which starts up faster. Both
-// apply exactly the per-lane operations above, so neither order changes a
-// bit.
+// divisions were started one step earlier. Short runs (up to 16 blocks, as
+// in host buffers of 32 to 128 frames) take the plain loop, right inside the
+// entry point: there the cost around the loop counts, and every instruction
+// before the first division shows. Both apply exactly the per-lane
+// operations above, so neither order changes a bit.
 //
 // This file alone is compiled for AVX and FMA. Everything in it except the
 // entry point stays in an anonymous namespace, so the linker can never hand
@@ -44,7 +45,10 @@ namespace ostrel {
 
 namespace {
 
-// Up to this many blocks the plain loop is the faster one.
+// Up to this many blocks the plain loop is the faster one: measured with
+// the limit at 0, 4, 8, 16, 32 and 64 blocks, it wins clearly up to 128
+// frames; at 256 the two loops were within the noise of a shared machine,
+// and long runs stay on the pipelined loop they were tuned on.
 constexpr int32_t kPlainLoopMaxBlocks = 16;
 
 struct WideCoefficients {
@@ -118,9 +122,25 @@ inline __m256 multiplySampleFirst(__m256 x, __m256 gain) {
 #endif
 }
 
+// Which NaN x * G carries when both are NaN is up to the operand order, and
+// only then. With a gain that is a number that never happens, so the plain
+// loop leaves the product to the compiler, which takes the sample straight
+// from memory: one instruction less per vector, which short calls notice.
+// A NaN gain, which only a parameter value out of range gives, takes the
+// sample-first product there. The pipelined loop, paced by the divider,
+// keeps the sample-first product for every gain.
+enum class Product { eitherOrder, sampleFirst };
+
+inline bool isNaN(__m256 lanes) {
+    const float value = _mm256_cvtss_f32(lanes);
+    return value != value;
+}
+
 // Steps 1 to 6: gain, magnitude and the two curves.
+template <Product kProduct>
 inline Divided divide(const WideCoefficients& c, __m256 x) {
-    const __m256 gained = multiplySampleFirst(x, c.inputGain);
+    const __m256 gained = kProduct == Product::sampleFirst ? multiplySampleFirst(x, c.inputGain)
+                                                           : _mm256_mul_ps(x, c.inputGain);
     const __m256 m = _mm256_andnot_ps(c.signMask, gained);
     const __m256 y1 = _mm256_div_ps(m, _mm256_add_ps(m, c.knee));
     const __m256 y2 = _mm256_div_ps(_mm256_mul_ps(m, c.scale), _mm256_add_ps(m, c.half));
@@ -155,15 +175,16 @@ inline void startHere(Divided& d) {
 // also loads each block before it stores the one before it, which touches
 // other frames: an output may still be the very buffer of an input.
 
+template <Product kProduct>
 inline void plainLoop(const WideCoefficients& c, const float* input0, const float* input1,
                       float* output0, float* output1, int32_t blockCount) {
     for (int32_t block = 0; block < blockCount; ++block) {
         const int32_t i = block * 8;
         const __m256 x0 = _mm256_loadu_ps(input0 + i);
         const __m256 x1 = _mm256_loadu_ps(input1 + i);
-        const Divided d0 = divide(c, x0);
+        const Divided d0 = divide<kProduct>(c, x0);
         _mm256_storeu_ps(output0 + i, finish(c, d0));
-        const Divided d1 = divide(c, x1);
+        const Divided d1 = divide<kProduct>(c, x1);
         _mm256_storeu_ps(output1 + i, finish(c, d1));
     }
 }
@@ -173,12 +194,13 @@ OSTREL_OUT_OF_LINE void pipelinedLoop(const SharedCoefficients& coefficients, co
                                       const float* input1, float* output0, float* output1,
                                       int32_t blockCount) {
     const WideCoefficients c = broadcast(coefficients);
-    Divided current0 = divide(c, _mm256_loadu_ps(input0));
-    Divided current1 = divide(c, _mm256_loadu_ps(input1));
+    constexpr Product kProduct = Product::sampleFirst;
+    Divided current0 = divide<kProduct>(c, _mm256_loadu_ps(input0));
+    Divided current1 = divide<kProduct>(c, _mm256_loadu_ps(input1));
     for (int32_t block = 1; block < blockCount; ++block) {
         const int32_t i = block * 8;
-        Divided next0 = divide(c, _mm256_loadu_ps(input0 + i));
-        Divided next1 = divide(c, _mm256_loadu_ps(input1 + i));
+        Divided next0 = divide<kProduct>(c, _mm256_loadu_ps(input0 + i));
+        Divided next1 = divide<kProduct>(c, _mm256_loadu_ps(input1 + i));
         startHere(next0);
         startHere(next1);
         _mm256_storeu_ps(output0 + i - 8, finish(c, current0));
@@ -199,7 +221,12 @@ void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* inp
         pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
         return;
     }
-    plainLoop(broadcast(coefficients), input0, input1, output0, output1, blockCount);
+    const WideCoefficients c = broadcast(coefficients);
+    if (isNaN(c.inputGain)) {
+        plainLoop<Product::sampleFirst>(c, input0, input1, output0, output1, blockCount);
+        return;
+    }
+    plainLoop<Product::eitherOrder>(c, input0, input1, output0, output1, blockCount);
 }
 
 }  // namespace ostrel
