@@ -226,6 +226,14 @@ void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* inp
         plainLoop<Product::sampleFirst>(c, input0, input1, output0, output1, blockCount);
         return;
     }
+    // Blocks of 32 frames, the shortest that hosts commonly run, are four
+    // blocks. With the count a constant the compiler lays the four out
+    // straight, without the loop's counting and branching, which at that
+    // size is measurably part of the call.
+    if (blockCount == 4) {
+        plainLoop<Product::eitherOrder>(c, input0, input1, output0, output1, 4);
+        return;
+    }
     plainLoop<Product::eitherOrder>(c, input0, input1, output0, output1, blockCount);
 }
 
