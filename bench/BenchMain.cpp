@@ -1,9 +1,14 @@
 // ostrel_bench: every variant in one run, so that the ratios between them
 // hold even on a busy machine, and a closing summary with the figures that
-// matter: the bound ratio at 512 frames, the cost of small blocks against
+// matter: the bound ratios from 64 to 512 frames, the module at short blocks
+// against the straightforward AVX loop, the cost of small blocks against
 // large ones, subnormal inputs against noise, and the peers.
 //
-//   ostrel_bench [--module=PATH] [Google Benchmark flags]
+//   ostrel_bench [--module=PATH] [--baseline-module=PATH] [Google Benchmark flags]
+//
+// --baseline-module times a second build of the module (the main branch, an
+// earlier release) at every block size in the same run, interleaved with
+// this one, and the summary gives this build's cost over the baseline's.
 //
 // With --benchmark_repetitions=N the table shows the median and the
 // coefficient of variation of each variant, and the summary holds the best
@@ -24,6 +29,11 @@ namespace {
 
 // Limits that the summary checks the measured figures against.
 constexpr double kBoundRatioTarget = 0.85;
+// Short blocks: the module through its descriptor against the straightforward
+// AVX loop called directly, and the bound ratio from this block size up.
+constexpr double kYardstickCostLimit = 1.0;
+constexpr int kYardstickTargetFrames = 32;
+constexpr int kBoundRatioTargetFromFrames = 64;
 constexpr double kSmallBlockCostLimit = 1.3;
 // "No more than noise" within what a shared machine lets one measure.
 constexpr double kSubnormalCostLimit = 1.05;
@@ -98,11 +108,15 @@ public:
                         cost.median, 1e9 / cost.best, bound.best, bound.median,
                         cost.best * bench::kBudgetSampleRate * 1e-3);
         }
-        const Figure bound512 = highest(blockName(512), "bound_ratio");
-        if (bound512.present) {
-            std::printf("  bound_ratio at 512 frames: %.3f [%.3f] (target >= %.2f: %s)\n",
-                        bound512.best, bound512.median, kBoundRatioTarget,
-                        verdict(bound512.best >= kBoundRatioTarget));
+        printYardstick();
+        for (int frames : bench::moduleBlockSizes()) {
+            const Figure bound = highest(blockName(frames), "bound_ratio");
+            if (frames < kBoundRatioTargetFromFrames || frames > 512 || !bound.present) {
+                continue;
+            }
+            std::printf("  bound_ratio at %d frames: %.3f [%.3f] (target >= %.2f: %s)\n", frames,
+                        bound.best, bound.median, kBoundRatioTarget,
+                        verdict(bound.best >= kBoundRatioTarget));
         }
         const Figure at512 = lowest(blockName(512), "ns_per_frame");
         const Figure at32 = lowest(blockName(32), "ns_per_frame");
@@ -123,11 +137,18 @@ public:
         printLine("  portable kernel alone, 512 frames", "Kernel/portable/noise/512");
         printSubnormals();
         printPeers(missingPeers);
+        printBaseline();
     }
 
 private:
     static std::string blockName(int frames) {
         return "Ostrel/processReplacing/Max/noise/" + std::to_string(frames);
+    }
+    static std::string yardstickName(int frames) {
+        return "Yardstick/straightforward_avx/Max/noise/" + std::to_string(frames);
+    }
+    static std::string baselineName(int frames) {
+        return "Baseline/processReplacing/Max/noise/" + std::to_string(frames);
     }
     static const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
@@ -169,6 +190,51 @@ private:
         const Figure cost = lowest(name, "ns_per_frame");
         if (cost.present) {
             std::printf("%s: %.3f ns/frame [%.3f]\n", label, cost.best, cost.median);
+        }
+    }
+
+    // The module through its descriptor, every call's overhead included,
+    // against the straightforward loop called directly on the same buffers.
+    void printYardstick() const {
+        bool first = true;
+        for (int frames : bench::yardstickBlockSizes()) {
+            const Figure module = lowest(blockName(frames), "ns_per_frame");
+            const Figure loop = lowest(yardstickName(frames), "ns_per_frame");
+            if (!module.present || !loop.present) {
+                continue;
+            }
+            if (first) {
+                std::printf(
+                    "  module / straightforward AVX loop, ns per frame (8 frames per "
+                    "iteration, no pipelining):\n");
+                first = false;
+            }
+            const double ratio = module.best / loop.best;
+            std::printf("    %4d frames: %.3f / %.3f = %.3f [%.3f]", frames, module.best, loop.best,
+                        ratio, module.median / loop.median);
+            if (frames == kYardstickTargetFrames) {
+                std::printf(" (target <= %.2f: %s)", kYardstickCostLimit,
+                            verdict(ratio <= kYardstickCostLimit));
+            }
+            std::printf("\n");
+        }
+    }
+
+    // This build against the baseline module, block size by block size.
+    void printBaseline() const {
+        bool first = true;
+        for (int frames : bench::moduleBlockSizes()) {
+            const Figure own = lowest(blockName(frames), "ns_per_frame");
+            const Figure baseline = lowest(baselineName(frames), "ns_per_frame");
+            if (!own.present || !baseline.present) {
+                continue;
+            }
+            if (first) {
+                std::printf("  this module / the baseline module, ns per frame:\n");
+                first = false;
+            }
+            std::printf("    %5d frames: %.3f / %.3f = %.3f [%.3f]\n", frames, own.best,
+                        baseline.best, own.best / baseline.best, own.median / baseline.median);
         }
     }
 
@@ -233,11 +299,16 @@ private:
 
 int main(int argc, char** argv) {
     std::string modulePath = OSTREL_MODULE_PATH;
-    // Our own flag first; Google Benchmark takes the rest.
+    std::string baselinePath;
+    // Our own flags first; Google Benchmark takes the rest.
+    constexpr char kBaselineFlag[] = "--baseline-module=";
+    constexpr size_t kBaselineFlagLength = sizeof(kBaselineFlag) - 1;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--module=", 9) == 0) {
             modulePath = argv[i] + 9;
+        } else if (std::strncmp(argv[i], kBaselineFlag, kBaselineFlagLength) == 0) {
+            baselinePath = argv[i] + kBaselineFlagLength;
         } else {
             argv[kept++] = argv[i];
         }
@@ -248,7 +319,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bench::registerDividerBenchmark();
-    bench::registerModuleBenchmarks(modulePath);
+    bench::registerModuleBenchmarks(modulePath, baselinePath);
     bench::registerKernelBenchmarks();
     const std::vector<std::string> missingPeers = bench::registerPeerBenchmarks(modulePath);
 

@@ -11,9 +11,10 @@ namespace bench {
 void registerDividerBenchmark();
 
 // The shipped module through its descriptor: processReplacing at every block
-// size with the "Max" program and noise, and the scalar path alone (blocks of
-// seven frames).
-void registerModuleBenchmarks(const std::string& modulePath);
+// size with the "Max" program and noise, the scalar path alone (blocks of
+// seven frames), and the straightforward AVX loop at the short block sizes.
+// With a baseline path, that module too at every block size.
+void registerModuleBenchmarks(const std::string& modulePath, const std::string& baselinePath);
 
 // The kernels on their own, linked in: the wide AVX path with noise, tiny and
 // subnormal inputs, and the portable kernel.
@@ -30,5 +31,7 @@ void closePeers();
 
 // The block sizes timed through the descriptor.
 const std::vector<int>& moduleBlockSizes();
+// The block sizes at which the straightforward AVX loop is timed.
+const std::vector<int>& yardstickBlockSizes();
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
 #include "effect/ShapingProcessor.h"
+#include "tests/support/SharedCoefficients.h"
 
 using namespace ostrel;
 
@@ -20,11 +21,11 @@ ShapingCoefficients maxCoefficients() {
 void wideKernel(benchmark::State& state, WideBlocksFunction kernel, Signal signal) {
     const int32_t frames = static_cast<int32_t>(state.range(0));
     StereoBlock block(static_cast<size_t>(frames), signal);
-    const ShapingCoefficients coefficients = maxCoefficients();
+    const testing_support::SharedCoefficientValues coefficients(maxCoefficients());
     const double dividerSeconds = measureDividerSecondsPerDivision();
     for (auto _ : state) {
-        kernel(coefficients, block.inputs[0], block.inputs[1], block.outputs[0], block.outputs[1],
-               frames / 8);
+        kernel(coefficients.cells(), block.inputs[0], block.inputs[1], block.outputs[0],
+               block.outputs[1], frames / 8);
         benchmark::ClobberMemory();
     }
     setStereoFrameCounters(state, frames, dividerSeconds);

@@ -1,25 +1,35 @@
 // The shipped module as a host meets it: loaded from its file, driven
-// through the descriptor's replacing process function.
+// through the descriptor's replacing process function. Beside it the
+// straightforward AVX loop, the yardstick for short blocks, and optionally
+// a second build of the module (another branch, an older release) at the
+// same block sizes in the same run.
+#include <cstring>
+#include <map>
+
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
+#include "bench/StraightforwardAvxLoop.h"
+#include "effect/ShapingProcessor.h"
 
 namespace bench {
 
 namespace {
 
-LoadedEffect& shippedEffect(const std::string& modulePath) {
-    static LoadedEffect loaded = [&] {
+LoadedEffect& effectWithMax(const std::string& modulePath) {
+    static std::map<std::string, LoadedEffect> loaded;
+    auto found = loaded.find(modulePath);
+    if (found == loaded.end()) {
         LoadedEffect opened = openEffect(modulePath);
         if (opened && !selectProgramNamed(opened.effect, "Max")) {
             opened.error = modulePath + ": no program named Max";
         }
-        return opened;
-    }();
-    return loaded;
+        found = loaded.emplace(modulePath, std::move(opened)).first;
+    }
+    return found->second;
 }
 
 void processBlocks(benchmark::State& state, const std::string& modulePath, Signal signal) {
-    LoadedEffect& loaded = shippedEffect(modulePath);
+    LoadedEffect& loaded = effectWithMax(modulePath);
     if (!loaded || !loaded.error.empty()) {
         state.SkipWithError(loaded.error.c_str());
         return;
@@ -35,6 +45,43 @@ void processBlocks(benchmark::State& state, const std::string& modulePath, Signa
     setStereoFrameCounters(state, frames, dividerSeconds);
 }
 
+// The coefficients of the "Max" program, as the module derives them.
+ostrel::ShapingCoefficients maxCoefficients() {
+    return ostrel::ShapingCoefficients{2.0f, 0.1f, 1.5f, 0.9f, 1.0f, 0.5f};
+}
+
+// The yardstick on the module's own block buffers. Its output must be the
+// module's, bit for bit, or it would not be measuring the same work.
+void straightforwardLoop(benchmark::State& state, const std::string& modulePath) {
+    LoadedEffect& loaded = effectWithMax(modulePath);
+    if (!loaded || !loaded.error.empty()) {
+        state.SkipWithError(loaded.error.c_str());
+        return;
+    }
+    const int32_t frames = static_cast<int32_t>(state.range(0));
+    StereoBlock block(static_cast<size_t>(frames), Signal::noise);
+    AEffect* descriptor = loaded.effect.descriptor();
+    descriptor->processReplacing(descriptor, block.inputs, block.outputs, frames);
+    const std::vector<float> module0 = block.out0;
+    const std::vector<float> module1 = block.out1;
+    const ostrel::ShapingCoefficients coefficients = maxCoefficients();
+    shapeStraightforwardAvx(coefficients, block.inputs[0], block.inputs[1], block.outputs[0],
+                            block.outputs[1], frames);
+    const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
+    if (std::memcmp(module0.data(), block.out0.data(), bytes) != 0 ||
+        std::memcmp(module1.data(), block.out1.data(), bytes) != 0) {
+        state.SkipWithError("the straightforward loop's output differs from the module's");
+        return;
+    }
+    const double dividerSeconds = measureDividerSecondsPerDivision();
+    for (auto _ : state) {
+        shapeStraightforwardAvx(coefficients, block.inputs[0], block.inputs[1], block.outputs[0],
+                                block.outputs[1], frames);
+        benchmark::ClobberMemory();
+    }
+    setStereoFrameCounters(state, frames, dividerSeconds);
+}
+
 }  // namespace
 
 const std::vector<int>& moduleBlockSizes() {
@@ -42,7 +89,12 @@ const std::vector<int>& moduleBlockSizes() {
     return sizes;
 }
 
-void registerModuleBenchmarks(const std::string& modulePath) {
+const std::vector<int>& yardstickBlockSizes() {
+    static const std::vector<int> sizes = {32, 64, 128};
+    return sizes;
+}
+
+void registerModuleBenchmarks(const std::string& modulePath, const std::string& baselinePath) {
     auto* wide = benchmark::RegisterBenchmark("Ostrel/processReplacing/Max/noise", processBlocks,
                                               modulePath, Signal::noise);
     for (int frames : moduleBlockSizes()) {
@@ -52,6 +104,20 @@ void registerModuleBenchmarks(const std::string& modulePath) {
     benchmark::RegisterBenchmark("Ostrel/scalar_only/Max/noise", processBlocks, modulePath,
                                  Signal::noise)
         ->Arg(7);
+    if (ostrel::processorHasAvxAndFma()) {
+        auto* yardstick = benchmark::RegisterBenchmark("Yardstick/straightforward_avx/Max/noise",
+                                                       straightforwardLoop, modulePath);
+        for (int frames : yardstickBlockSizes()) {
+            yardstick->Arg(frames);
+        }
+    }
+    if (!baselinePath.empty()) {
+        auto* baseline = benchmark::RegisterBenchmark("Baseline/processReplacing/Max/noise",
+                                                      processBlocks, baselinePath, Signal::noise);
+        for (int frames : moduleBlockSizes()) {
+            baseline->Arg(frames);
+        }
+    }
 }
 
 }  // namespace bench

@@ -5,7 +5,11 @@ namespace ostrel {
 namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr int32_t kBlockFrames = 8;
+
+// The kernels take the coefficients as they are stored here.
+static_assert(kParameterCount == sizeof(SharedCoefficients) / sizeof(std::atomic<float>));
+static_assert(kGainIn == 0 && kShape1 == 1 && kShape2 == 2 && kShapeMix == 3 && kWet == 4 &&
+              kGainOut == 5);
 
 }  // namespace
 
@@ -40,13 +44,15 @@ ShapingCoefficients ShapingEngine::coefficients() const {
     };
 }
 
-void ShapingEngine::process(const float* input0, const float* input1, float* output0,
-                            float* output1, int32_t frameCount) const {
+void ShapingEngine::processWithScalarTail(const float* input0, const float* input1, float* output0,
+                                          float* output1, int32_t frameCount) const {
     if (frameCount <= 0) {
         return;
     }
     const int32_t blockCount = frameCount / kBlockFrames;
-    wideBlocks(coefficients(), input0, input1, output0, output1, blockCount);
+    if (blockCount > 0) {
+        wideBlocks(coefficientValues, input0, input1, output0, output1, blockCount);
+    }
     for (int32_t frame = blockCount * kBlockFrames; frame < frameCount; ++frame) {
         const ShapingCoefficients snapshot = coefficients();
         const float x0 = input0[frame];

@@ -42,11 +42,29 @@ public:
     // the very buffer of its input. Nothing is read or written when
     // frameCount is 0 or less.
     void process(const float* input0, const float* input1, float* output0, float* output1,
-                 int32_t frameCount) const;
+                 int32_t frameCount) const {
+        // Whole blocks only, as hosts mostly send: nothing is left to do
+        // after the wide kernel, so the call is a plain jump to it, with no
+        // stack frame here. Every other frame count takes the general path,
+        // out of line.
+        if (frameCount > 0 && frameCount % kBlockFrames == 0) {
+            wideBlocks(coefficientValues, input0, input1, output0, output1,
+                       frameCount / kBlockFrames);
+            return;
+        }
+        processWithScalarTail(input0, input1, output0, output1, frameCount);
+    }
 
 private:
+    static constexpr int32_t kBlockFrames = 8;
+
+    // process for any frame count: the whole blocks, then the scalar path.
+    void processWithScalarTail(const float* input0, const float* input1, float* output0,
+                               float* output1, int32_t frameCount) const;
+
     std::atomic<float> normalisedValues[kParameterCount];
-    std::atomic<float> coefficientValues[kParameterCount];
+    // In parameter order, which is the order of ShapingCoefficients.
+    SharedCoefficients coefficientValues;
     WideBlocksFunction wideBlocks;
 };
 

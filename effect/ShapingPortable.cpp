@@ -82,9 +82,14 @@ float shapeLane(const ShapingCoefficients& c, float x) {
 
 }  // namespace
 
-void shapeWideBlocksPortable(const ShapingCoefficients& coefficients, const float* input0,
+void shapeWideBlocksPortable(const SharedCoefficients& shared, const float* input0,
                              const float* input1, float* output0, float* output1,
                              int32_t blockCount) {
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const ShapingCoefficients coefficients{
+        shared[0].load(relaxed), shared[1].load(relaxed), shared[2].load(relaxed),
+        shared[3].load(relaxed), shared[4].load(relaxed), shared[5].load(relaxed),
+    };
     for (int32_t block = 0; block < blockCount; ++block) {
         const int32_t i = block * 8;
         float x0[8];

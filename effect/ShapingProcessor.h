@@ -5,6 +5,7 @@
 // needs no check. Every kernel gives the bits of the x86-64 module.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace ostrel {
@@ -19,16 +20,27 @@ struct ShapingCoefficients {
     float outputGainFactor;
 };
 
+// The six coefficients as the effect shares them between threads, in the
+// order of ShapingCoefficients: each one atomic float, stored whole when a
+// parameter changes and loaded whole, with relaxed order, by the kernels.
+using SharedCoefficients = std::atomic<float>[6];
+
 // Shapes blockCount whole blocks of eight frames of both channels, frames 0
-// to 8 * blockCount - 1. Per block, both inputs are loaded before either
-// output is stored, so an output may be the very buffer of an input.
-using WideBlocksFunction = void (*)(const ShapingCoefficients& coefficients, const float* input0,
+// to 8 * blockCount - 1, with each coefficient loaded once, before the first
+// block. Per block, both inputs are loaded before either output is stored,
+// so an output may be the very buffer of an input.
+//
+// The kernel loads the shared coefficients itself instead of taking a copy:
+// a copy made by the caller reaches the vectors only through the stack or
+// through general registers, and at host blocks of 32 frames that detour
+// alone cost about a tenth of the call.
+using WideBlocksFunction = void (*)(const SharedCoefficients& coefficients, const float* input0,
                                     const float* input1, float* output0, float* output1,
                                     int32_t blockCount);
 
 #if defined(__x86_64__) || defined(_M_X64)
 // The AVX + FMA kernel. Call only where processorHasAvxAndFma() holds.
-void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* input0,
+void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t blockCount);
 
 // True when the processor has AVX and FMA3 and the operating system saves the
@@ -39,18 +51,15 @@ bool processorHasAvxAndFma();
 #if defined(__aarch64__)
 // The NEON kernel: the AVX kernel's operations in 128-bit vectors, with the
 // x86 NaN answers made explicit where AArch64's differ.
-void shapeWideBlocksNeon(const ShapingCoefficients& coefficients, const float* input0,
+void shapeWideBlocksNeon(const SharedCoefficients& coefficients, const float* input0,
                          const float* input1, float* output0, float* output1, int32_t blockCount);
 #endif
 
 // The same operations lane by lane in plain C++: correctly rounded
-// fused multiply-add, NaN-to-1.0 minimum, sign restored by OR. Bit for bit
-// the result of shapeWideBlocksAvx, with one exception that only a NaN input
-// gain can reach: when the gain and a sample are both NaN, which of the two
-// NaNs the product carries is the instruction's choice, so the sign of that
-// sample's full-scale output may differ. Elsewhere than on x86 the NaNs that
-// reach an output are made x86's.
-void shapeWideBlocksPortable(const ShapingCoefficients& coefficients, const float* input0,
+// fused multiply-add, NaN-to-1.0 minimum, sign restored by OR, a NaN sample
+// its own product. Bit for bit the result of the vector kernels; elsewhere
+// than on x86 the NaNs that reach an output are made x86's.
+void shapeWideBlocksPortable(const SharedCoefficients& coefficients, const float* input0,
                              const float* input1, float* output0, float* output1,
                              int32_t blockCount);
 

@@ -15,10 +15,11 @@
 // waits for its operands. Long runs of blocks are therefore
 // software-pipelined: each step loads the next block of both channels and
 // starts its four divisions before it finishes the current block, whose
-// divisions were started one step earlier. Short runs (a few blocks, as in
-// small host buffers) take the plain loop, which starts up faster. Both
-// apply exactly the per-lane operations above, so neither order changes a
-// bit.
+// divisions were started one step earlier. Short runs (up to 16 blocks, as
+// in host buffers of 32 to 128 frames) take the plain loop, right inside the
+// entry point: there the cost around the loop counts, and every instruction
+// before the first division shows. Both apply exactly the per-lane
+// operations above, so neither order changes a bit.
 //
 // This file alone is compiled for AVX and FMA. Everything in it except the
 // entry point stays in an anonymous namespace, so the linker can never hand
@@ -29,12 +30,13 @@
 
 namespace ostrel {
 
-// The two loops are kept out of line so that each has a prologue of its own.
-// The pipelined loop holds two blocks of both channels in flight and needs
-// more than sixteen vector registers: it keeps the gain, the sign mask and
-// 0.5 in registers and reads the other coefficients from the stack as memory
-// operands, which costs a load port the loop does not otherwise use, not an
-// instruction. Its spilling on entry is what short calls should not pay for.
+// The pipelined loop is kept out of line, with a prologue of its own. It
+// holds two blocks of both channels in flight and needs more than sixteen
+// vector registers: it keeps the gain, the sign mask and 0.5 in registers
+// and reads the other coefficients from the stack as memory operands, which
+// costs a load port the loop does not otherwise use, not an instruction. Its
+// spilling on entry is what short calls should not pay for: they run the
+// plain loop inside the entry point itself.
 #if defined(__GNUC__)
 #define OSTREL_OUT_OF_LINE __attribute__((noinline))
 #else
@@ -43,8 +45,11 @@ namespace ostrel {
 
 namespace {
 
-// Up to this many blocks the plain loop is the faster one.
-constexpr int32_t kPlainLoopMaxBlocks = 4;
+// Up to this many blocks the plain loop is the faster one: measured with
+// the limit at 0, 4, 8, 16, 32 and 64 blocks, it wins clearly up to 128
+// frames; at 256 the two loops were within the noise of a shared machine,
+// and long runs stay on the pipelined loop they were tuned on.
+constexpr int32_t kPlainLoopMaxBlocks = 16;
 
 struct WideCoefficients {
     __m256 inputGain;
@@ -58,14 +63,35 @@ struct WideCoefficients {
     __m256 half;
 };
 
-WideCoefficients broadcast(const ShapingCoefficients& coefficients) {
+// One coefficient in all eight lanes, loaded once from where the effect
+// shares it. A relaxed atomic load of an aligned float is one plain 32-bit
+// load on x86, and vbroadcastss from memory is exactly that load. Written
+// out because the compiler loads an atomic float into a general register
+// first and then needs three more instructions to spread it over the lanes
+// (AVX without AVX2 broadcasts only from memory); short calls measurably
+// wait for that.
+inline __m256 broadcastShared(const std::atomic<float>& shared) {
+#if defined(__GNUC__)
+    __m256 lanes;
+    __asm__("vbroadcastss %1, %0" : "=x"(lanes) : "m"(shared));
+    return lanes;
+#else
+    return _mm256_set1_ps(shared.load(std::memory_order_relaxed));
+#endif
+}
+static_assert(sizeof(std::atomic<float>) == sizeof(float) &&
+                  alignof(std::atomic<float>) == alignof(float) &&
+                  std::atomic<float>::is_always_lock_free,
+              "a shared coefficient is a plain aligned float in memory");
+
+inline WideCoefficients broadcast(const SharedCoefficients& shared) {
     return WideCoefficients{
-        _mm256_set1_ps(coefficients.inputGainFactor),
-        _mm256_set1_ps(coefficients.curve1Knee),
-        _mm256_set1_ps(coefficients.curve2Scale),
-        _mm256_set1_ps(coefficients.curveCrossfade),
-        _mm256_set1_ps(coefficients.wet),
-        _mm256_set1_ps(coefficients.outputGainFactor),
+        broadcastShared(shared[0]),
+        broadcastShared(shared[1]),
+        broadcastShared(shared[2]),
+        broadcastShared(shared[3]),
+        broadcastShared(shared[4]),
+        broadcastShared(shared[5]),
         _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(0x80000000u))),
         _mm256_set1_ps(1.0f),
         _mm256_set1_ps(0.5f),
@@ -96,9 +122,25 @@ inline __m256 multiplySampleFirst(__m256 x, __m256 gain) {
 #endif
 }
 
+// Which NaN x * G carries when both are NaN is up to the operand order, and
+// only then. With a gain that is a number that never happens, so the plain
+// loop leaves the product to the compiler, which takes the sample straight
+// from memory: one instruction less per vector, which short calls notice.
+// A NaN gain, which only a parameter value out of range gives, takes the
+// sample-first product there. The pipelined loop, paced by the divider,
+// keeps the sample-first product for every gain.
+enum class Product { eitherOrder, sampleFirst };
+
+inline bool isNaN(__m256 lanes) {
+    const float value = _mm256_cvtss_f32(lanes);
+    return value != value;
+}
+
 // Steps 1 to 6: gain, magnitude and the two curves.
+template <Product kProduct>
 inline Divided divide(const WideCoefficients& c, __m256 x) {
-    const __m256 gained = multiplySampleFirst(x, c.inputGain);
+    const __m256 gained = kProduct == Product::sampleFirst ? multiplySampleFirst(x, c.inputGain)
+                                                           : _mm256_mul_ps(x, c.inputGain);
     const __m256 m = _mm256_andnot_ps(c.signMask, gained);
     const __m256 y1 = _mm256_div_ps(m, _mm256_add_ps(m, c.knee));
     const __m256 y2 = _mm256_div_ps(_mm256_mul_ps(m, c.scale), _mm256_add_ps(m, c.half));
@@ -133,30 +175,32 @@ inline void startHere(Divided& d) {
 // also loads each block before it stores the one before it, which touches
 // other frames: an output may still be the very buffer of an input.
 
-OSTREL_OUT_OF_LINE void plainLoop(const ShapingCoefficients& coefficients, const float* input0,
-                                  const float* input1, float* output0, float* output1,
-                                  int32_t blockCount) {
-    const WideCoefficients c = broadcast(coefficients);
+template <Product kProduct>
+inline void plainLoop(const WideCoefficients& c, const float* input0, const float* input1,
+                      float* output0, float* output1, int32_t blockCount) {
     for (int32_t block = 0; block < blockCount; ++block) {
         const int32_t i = block * 8;
-        const Divided d0 = divide(c, _mm256_loadu_ps(input0 + i));
-        const Divided d1 = divide(c, _mm256_loadu_ps(input1 + i));
+        const __m256 x0 = _mm256_loadu_ps(input0 + i);
+        const __m256 x1 = _mm256_loadu_ps(input1 + i);
+        const Divided d0 = divide<kProduct>(c, x0);
         _mm256_storeu_ps(output0 + i, finish(c, d0));
+        const Divided d1 = divide<kProduct>(c, x1);
         _mm256_storeu_ps(output1 + i, finish(c, d1));
     }
 }
 
 // blockCount at least 1.
-OSTREL_OUT_OF_LINE void pipelinedLoop(const ShapingCoefficients& coefficients, const float* input0,
+OSTREL_OUT_OF_LINE void pipelinedLoop(const SharedCoefficients& coefficients, const float* input0,
                                       const float* input1, float* output0, float* output1,
                                       int32_t blockCount) {
     const WideCoefficients c = broadcast(coefficients);
-    Divided current0 = divide(c, _mm256_loadu_ps(input0));
-    Divided current1 = divide(c, _mm256_loadu_ps(input1));
+    constexpr Product kProduct = Product::sampleFirst;
+    Divided current0 = divide<kProduct>(c, _mm256_loadu_ps(input0));
+    Divided current1 = divide<kProduct>(c, _mm256_loadu_ps(input1));
     for (int32_t block = 1; block < blockCount; ++block) {
         const int32_t i = block * 8;
-        Divided next0 = divide(c, _mm256_loadu_ps(input0 + i));
-        Divided next1 = divide(c, _mm256_loadu_ps(input1 + i));
+        Divided next0 = divide<kProduct>(c, _mm256_loadu_ps(input0 + i));
+        Divided next1 = divide<kProduct>(c, _mm256_loadu_ps(input1 + i));
         startHere(next0);
         startHere(next1);
         _mm256_storeu_ps(output0 + i - 8, finish(c, current0));
@@ -171,16 +215,26 @@ OSTREL_OUT_OF_LINE void pipelinedLoop(const ShapingCoefficients& coefficients, c
 
 }  // namespace
 
-void shapeWideBlocksAvx(const ShapingCoefficients& coefficients, const float* input0,
+void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t blockCount) {
-    if (blockCount <= 0) {
+    if (blockCount > kPlainLoopMaxBlocks) {
+        pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
         return;
     }
-    if (blockCount <= kPlainLoopMaxBlocks) {
-        plainLoop(coefficients, input0, input1, output0, output1, blockCount);
-    } else {
-        pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
+    const WideCoefficients c = broadcast(coefficients);
+    if (isNaN(c.inputGain)) {
+        plainLoop<Product::sampleFirst>(c, input0, input1, output0, output1, blockCount);
+        return;
     }
+    // Blocks of 32 frames, the shortest that hosts commonly run, are four
+    // blocks. With the count a constant the compiler lays the four out
+    // straight, without the loop's counting and branching, which at that
+    // size is measurably part of the call.
+    if (blockCount == 4) {
+        plainLoop<Product::eitherOrder>(c, input0, input1, output0, output1, 4);
+        return;
+    }
+    plainLoop<Product::eitherOrder>(c, input0, input1, output0, output1, blockCount);
 }
 
 }  // namespace ostrel

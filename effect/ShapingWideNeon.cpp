@@ -54,7 +54,13 @@ struct NeonCoefficients {
     float32x4_t nanProductOfNumber;
 };
 
-NeonCoefficients broadcast(const ShapingCoefficients& coefficients) {
+// Each shared coefficient loaded once, with relaxed order, into all lanes.
+NeonCoefficients broadcast(const SharedCoefficients& shared) {
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const ShapingCoefficients coefficients{
+        shared[0].load(relaxed), shared[1].load(relaxed), shared[2].load(relaxed),
+        shared[3].load(relaxed), shared[4].load(relaxed), shared[5].load(relaxed),
+    };
     const float32x4_t inputGain = vdupq_n_f32(coefficients.inputGainFactor);
     const float32x4_t quietGain =
         vreinterpretq_f32_u32(vorrq_u32(vreinterpretq_u32_f32(inputGain), vdupq_n_u32(kQuietBit)));
@@ -102,7 +108,7 @@ inline float32x4_t shape(const NeonCoefficients& c, float32x4_t x) {
 
 }  // namespace
 
-void shapeWideBlocksNeon(const ShapingCoefficients& coefficients, const float* input0,
+void shapeWideBlocksNeon(const SharedCoefficients& coefficients, const float* input0,
                          const float* input1, float* output0, float* output1, int32_t blockCount) {
     const NeonCoefficients c = broadcast(coefficients);
     // A block loads both channels before it stores either, channel 0 first;

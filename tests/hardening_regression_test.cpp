@@ -37,19 +37,24 @@ TEST_P(Regression, WidePathKeepsTheSignOfANanSampleUnderANanGain) {
         {"positive sample, positive gain", 0x7FC00000u, 0x7FC00001u, 0x3F800000u},
     };
     host::EffectInstance effect = testing_support::newEffect(GetParam().path);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Parameter 0 is half the gain factor; half a NaN is that NaN.
-        effect.setParameter(0, floatOf(c.gain));
-        std::vector<float> input(16, floatOf(c.sample));
-        std::vector<float> output0(16, 0.0f);
-        std::vector<float> output1(16, 0.0f);
-        float* inputs[2] = {input.data(), input.data()};
-        float* outputs[2] = {output0.data(), output1.data()};
-        effect.processReplacing(inputs, outputs, 16);
-        for (size_t frame = 0; frame < 16; ++frame) {
-            EXPECT_EQ(bitsOf(output0[frame]), c.expected) << "channel 0 frame " << frame;
-            EXPECT_EQ(bitsOf(output1[frame]), c.expected) << "channel 1 frame " << frame;
+    // A short block and a long one: the wide kernel runs them in loops of
+    // their own.
+    for (int32_t frames : {16, 136}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(frames) + " frames");
+            // Parameter 0 is half the gain factor; half a NaN is that NaN.
+            effect.setParameter(0, floatOf(c.gain));
+            const size_t count = static_cast<size_t>(frames);
+            std::vector<float> input(count, floatOf(c.sample));
+            std::vector<float> output0(count, 0.0f);
+            std::vector<float> output1(count, 0.0f);
+            float* inputs[2] = {input.data(), input.data()};
+            float* outputs[2] = {output0.data(), output1.data()};
+            effect.processReplacing(inputs, outputs, frames);
+            for (size_t frame = 0; frame < count; ++frame) {
+                EXPECT_EQ(bitsOf(output0[frame]), c.expected) << "channel 0 frame " << frame;
+                EXPECT_EQ(bitsOf(output1[frame]), c.expected) << "channel 1 frame " << frame;
+            }
         }
     }
 }

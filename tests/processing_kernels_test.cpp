@@ -15,6 +15,7 @@
 #include "effect/ShapingProcessor.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
+#include "tests/support/SharedCoefficients.h"
 
 using namespace ostrel;
 
@@ -92,7 +93,8 @@ std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficient
     std::copy(input1.begin(), input1.begin() + frames, in1);
     float* out0 = inPlace ? in0 : storage.data() + 2 * stride + 1;
     float* out1 = inPlace ? in1 : storage.data() + 3 * stride + 1;
-    kernel(c, in0, in1, out0, out1, frames / 8);
+    const testing_support::SharedCoefficientValues shared(c);
+    kernel(shared.cells(), in0, in1, out0, out1, frames / 8);
     std::vector<float> result(out0 - 1, out0 + stride - 1);
     result.insert(result.end(), out1 - 1, out1 + stride - 1);
     return result;

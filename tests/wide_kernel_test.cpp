@@ -19,6 +19,7 @@
 
 #include "effect/ShapingProcessor.h"
 #include "tests/reference/FloatBits.h"
+#include "tests/support/SharedCoefficients.h"
 #include "tests/support/Xorshift.h"
 
 using namespace ostrel;
@@ -28,6 +29,7 @@ namespace {
 using reference::bitsOf;
 using reference::floatOf;
 using testing_support::nextRandom;
+using testing_support::SharedCoefficientValues;
 
 // Samples a host may send and samples no host should: each of the 2^32 bit
 // patterns is equally likely in the first kind, the second mixes audio-range
@@ -149,18 +151,19 @@ KernelRun runKernel(WideBlocksFunction kernel, const ShapingCoefficients& coeffi
     std::copy(source1.begin(), source1.begin() + count, in1.begin() + start);
     std::vector<float> out0(size, floatOf(kSentinelBits));
     std::vector<float> out1(size, floatOf(kSentinelBits));
+    const SharedCoefficientValues shared(coefficients);
     switch (layout) {
     case Layout::separate:
-        kernel(coefficients, in0.data() + offset, in1.data() + offset, out0.data() + offset,
+        kernel(shared.cells(), in0.data() + offset, in1.data() + offset, out0.data() + offset,
                out1.data() + offset, blockCount);
         return KernelRun{out0, out1};
     case Layout::inPlace:
-        kernel(coefficients, in0.data() + offset, in1.data() + offset, in0.data() + offset,
+        kernel(shared.cells(), in0.data() + offset, in1.data() + offset, in0.data() + offset,
                in1.data() + offset, blockCount);
         return KernelRun{in0, in1};
     case Layout::crossed:
         // Each output is the other channel's input buffer.
-        kernel(coefficients, in0.data() + offset, in1.data() + offset, in1.data() + offset,
+        kernel(shared.cells(), in0.data() + offset, in1.data() + offset, in1.data() + offset,
                in0.data() + offset, blockCount);
         return KernelRun{in1, in0};
     }
@@ -243,7 +246,9 @@ TEST_P(WideKernelInRange, StaysWithinFullScale) {
     }
     std::vector<float> out0(in0.size());
     std::vector<float> out1(in1.size());
-    shapeWideBlocksAvx(coefficients, in0.data(), in1.data(), out0.data(), out1.data(), blockCount);
+    const SharedCoefficientValues shared(coefficients);
+    shapeWideBlocksAvx(shared.cells(), in0.data(), in1.data(), out0.data(), out1.data(),
+                       blockCount);
     for (size_t i = 0; i < out0.size(); ++i) {
         EXPECT_LE(std::fabs(out0[i]), 1.0f) << "frame " << i << ", input " << bitsText(in0[i]);
         EXPECT_LE(std::fabs(out1[i]), 1.0f) << "frame " << i << ", input " << bitsText(in1[i]);
