@@ -2,7 +2,7 @@
 # Builds the module for release on every platform and packs each with the
 # README and the licence:
 #   build/packages/ostrel-<version>-linux-x86_64.tar.gz   (ostrel.so, ostrel.lv2/)
-#   build/packages/ostrel-<version>-linux-aarch64.tar.gz  (ostrel.so)
+#   build/packages/ostrel-<version>-linux-aarch64.tar.gz  (ostrel.so, ostrel.lv2/)
 #   build/packages/ostrel-<version>-windows-x64.zip       (ostrel.dll)
 # The version is the CMake project's.
 set -euo pipefail

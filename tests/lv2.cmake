@@ -3,7 +3,7 @@
 # binary's exports and symbol versions. Debian packages: lv2-dev (headers and
 # lv2_validate), sordi (the validator's checker), lilv-utils (lv2info,
 # lv2apply), liblilv-dev, libsndfile1-dev.
-if(WIN32 OR OSTREL_BLACKBOX_ONLY)
+if(WIN32)
     return()
 endif()
 
@@ -41,6 +41,29 @@ endfunction()
 
 ostrel_lv2_test(ostrel_lv2_tests lv2_blackbox_test.cpp)
 
+# Exports and symbol versions, as for the VST 2 module; a sanitized binary
+# leaves the sanitizer's symbols open.
+if(NOT OSTREL_SANITIZE AND NOT OSTREL_SANITIZE_THREAD)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+        set(lv2_oldest_glibc 2.17)
+    else()
+        set(lv2_oldest_glibc 2.2.5)
+    endif()
+    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} objdump REQUIRED)
+    foreach(binary ostrel_lv2 ostrel_lv2_portable)
+        add_test(NAME LinuxModule.SymbolsAndLibraries.${binary}
+            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${binary}>
+                    -DMAX_GLIBC=${lv2_oldest_glibc} -DEXPORTS=lv2_descriptor
+                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinuxModule.cmake)
+    endforeach()
+endif()
+
+# A cross build (aarch64) runs the binary's own tests above under its
+# emulator; what follows needs the build machine's lilv and LV2 tools.
+if(OSTREL_BLACKBOX_ONLY)
+    return()
+endif()
+
 # Through lilv, the library the hosts use.
 find_path(OSTREL_LILV_INCLUDE_DIR lilv/lilv.h PATH_SUFFIXES lilv-0)
 find_library(OSTREL_LILV_LIBRARY lilv-0)
@@ -67,20 +90,6 @@ ostrel_lv2_test(ostrel_lv2_oom_tests lv2_oom_test.cpp)
 foreach(program IN ITEMS ostrel_lv2_realtime_tests ostrel_lv2_oom_tests)
     set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
     target_link_libraries(${program} PRIVATE ${CMAKE_DL_LIBS})
-endforeach()
-
-# Exports and symbol versions, as for the VST 2 module.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-    set(lv2_oldest_glibc 2.17)
-else()
-    set(lv2_oldest_glibc 2.2.5)
-endif()
-find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} objdump REQUIRED)
-foreach(binary ostrel_lv2 ostrel_lv2_portable)
-    add_test(NAME LinuxModule.SymbolsAndLibraries.${binary}
-        COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${binary}>
-                -DMAX_GLIBC=${lv2_oldest_glibc} -DEXPORTS=lv2_descriptor
-                -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinuxModule.cmake)
 endforeach()
 
 # lv2_validate on the bundle's Turtle files: no error, no warning. It must

@@ -43,6 +43,7 @@ if(WIN32)
     add_test(NAME Package.LinuxAarch64
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-aarch64.tar.gz -DMODULE=ostrel.so
+            "-DEXTRA=${lv2_bundle}"
             -DOBJDUMP=aarch64-linux-gnu-objdump -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-aarch64
             -DMODULE_CHECK=CheckLinuxModule.cmake -DMAX_GLIBC=2.17 "-DEXPORTS=VSTPluginMain\;main"
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
