@@ -41,22 +41,8 @@ endfunction()
 
 ostrel_lv2_test(ostrel_lv2_tests lv2_blackbox_test.cpp)
 
-# Exports and symbol versions, as for the VST 2 module; a sanitized binary
-# leaves the sanitizer's symbols open.
-if(NOT OSTREL_SANITIZE AND NOT OSTREL_SANITIZE_THREAD)
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-        set(lv2_oldest_glibc 2.17)
-    else()
-        set(lv2_oldest_glibc 2.2.5)
-    endif()
-    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} objdump REQUIRED)
-    foreach(binary ostrel_lv2 ostrel_lv2_portable)
-        add_test(NAME LinuxModule.SymbolsAndLibraries.${binary}
-            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${binary}>
-                    -DMAX_GLIBC=${lv2_oldest_glibc} -DEXPORTS=lv2_descriptor
-                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinuxModule.cmake)
-    endforeach()
-endif()
+# Exports and symbol versions, as for the VST 2 module.
+ostrel_module_symbol_tests(lv2_descriptor ostrel_lv2 ostrel_lv2_portable)
 
 # A cross build (aarch64) runs the binary's own tests above under its
 # emulator; what follows needs the build machine's lilv and LV2 tools.

@@ -41,51 +41,12 @@ std::vector<int32_t> sweptFrameCounts() {
 void expectRunLikeReference(const Instance& instance, const Layout& layout,
                             const std::vector<float>& content0,
                             const std::vector<float>& content1) {
-    const int32_t frames = static_cast<int32_t>(content0.size());
-    const reference::Coefficients coefficients = reference::coefficientsFor(instance.controls);
-    std::vector<float> expected0(content0.size());
-    std::vector<float> expected1(content1.size());
-    reference::process(coefficients, content0.data(), content1.data(), expected0.data(),
-                       expected1.data(), frames);
-
-    GuardedChannel input0(frames, layout.inputOffset);
-    GuardedChannel input1(frames, layout.inputOffset);
-    GuardedChannel output0(frames, layout.outputOffset);
-    GuardedChannel output1(frames, layout.outputOffset);
-    input0.fill(content0);
-    input1.fill(content1);
-    output0.fill(std::vector<float>(content0.size(), 12345.0f));
-    output1.fill(std::vector<float>(content1.size(), -12345.0f));
-    const std::vector<uint32_t> inputBits0 = input0.snapshot();
-    const std::vector<uint32_t> inputBits1 = input1.snapshot();
-
-    float* outputs[2] = {output0.frames(), output1.frames()};
-    GuardedChannel* written0 = &output0;
-    GuardedChannel* written1 = &output1;
-    if (layout.placement == Placement::inPlace) {
-        outputs[0] = input0.frames();
-        outputs[1] = input1.frames();
-        written0 = &input0;
-        written1 = &input1;
-    } else if (layout.placement == Placement::crossed) {
-        outputs[0] = input1.frames();
-        outputs[1] = input0.frames();
-        written0 = &input1;
-        written1 = &input0;
-    }
-    instance.connectAudio(input0.frames(), input1.frames(), outputs[0], outputs[1]);
-    instance.run(static_cast<uint32_t>(frames));
-
-    EXPECT_TRUE(processing::sameBits("left", content0, expected0, written0->values()));
-    EXPECT_TRUE(processing::sameBits("right", content1, expected1, written1->values()));
-    EXPECT_TRUE(input0.guardsIntact("left input"));
-    EXPECT_TRUE(input1.guardsIntact("right input"));
-    EXPECT_TRUE(output0.guardsIntact("left output"));
-    EXPECT_TRUE(output1.guardsIntact("right output"));
-    if (layout.placement == Placement::separate) {
-        EXPECT_EQ(input0.snapshot(), inputBits0) << "left input was written";
-        EXPECT_EQ(input1.snapshot(), inputBits1) << "right input was written";
-    }
+    processing::expectCallLikeReference(
+        [&instance](float** inputs, float** outputs, int32_t frames) {
+            instance.connectAudio(inputs[0], inputs[1], outputs[0], outputs[1]);
+            instance.run(static_cast<uint32_t>(frames));
+        },
+        reference::coefficientsFor(instance.controls), layout, content0, content1);
 }
 
 class Lv2Binaries : public ::testing::TestWithParam<BinaryUnderTest> {};

@@ -11,22 +11,10 @@ add_test(NAME Layers.CheckFailsOnAWrongInclude
 set_tests_properties(Layers.CheckFailsOnAWrongInclude PROPERTIES
     PASS_REGULAR_EXPRESSION "frame/Wrong\\.h: #include \"effect/Ostrel\\.h\"")
 
-# A sanitized module leaves the sanitizer's symbols to the test program, so
-# only the plain builds are checked. Oldest symbol versions: the first glibc
-# of each architecture.
+ostrel_module_symbol_tests("VSTPluginMain;main" ostrel ostrel_portable)
+
 if(NOT WIN32 AND NOT OSTREL_SANITIZE AND NOT OSTREL_SANITIZE_THREAD)
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-        set(oldest_glibc 2.17)
-    else()
-        set(oldest_glibc 2.2.5)
-    endif()
-    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} objdump REQUIRED)
-    foreach(module ostrel ostrel_portable)
-        add_test(NAME LinuxModule.SymbolsAndLibraries.${module}
-            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
-                    -DMAX_GLIBC=${oldest_glibc} "-DEXPORTS=VSTPluginMain\\;main"
-                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinuxModule.cmake)
-    endforeach()
+    set(oldest_glibc ${OSTREL_OLDEST_GLIBC})
     # The check must fail on a module that needs a newer symbol: a fixture
     # that calls a function first versioned later than the oldest glibc.
     add_library(test_module_new_symbol MODULE fixtures/NewSymbolModule.cpp)

@@ -170,10 +170,10 @@ std::vector<float> arbitraryBits(std::mt19937& random, int32_t frames) {
     return content;
 }
 
-void expectProcessedLikeReference(const host::EffectInstance& effect,
-                                  const reference::Coefficients& coefficients, const Layout& layout,
-                                  const std::vector<float>& content0,
-                                  const std::vector<float>& content1) {
+void expectCallLikeReference(const ProcessCall& process,
+                             const reference::Coefficients& coefficients, const Layout& layout,
+                             const std::vector<float>& content0,
+                             const std::vector<float>& content1) {
     const int32_t frames = static_cast<int32_t>(content0.size());
     std::vector<float> expected0(content0.size());
     std::vector<float> expected1(content1.size());
@@ -207,7 +207,7 @@ void expectProcessedLikeReference(const host::EffectInstance& effect,
         written0 = &input1;
         written1 = &input0;
     }
-    effect.processReplacing(inputs, outputs, frames);
+    process(inputs, outputs, frames);
 
     EXPECT_TRUE(sameBits("channel 0", content0, expected0, written0->values()));
     EXPECT_TRUE(sameBits("channel 1", content1, expected1, written1->values()));
@@ -219,6 +219,17 @@ void expectProcessedLikeReference(const host::EffectInstance& effect,
         EXPECT_EQ(input0.snapshot(), inputBits0) << "input 0 was written";
         EXPECT_EQ(input1.snapshot(), inputBits1) << "input 1 was written";
     }
+}
+
+void expectProcessedLikeReference(const host::EffectInstance& effect,
+                                  const reference::Coefficients& coefficients, const Layout& layout,
+                                  const std::vector<float>& content0,
+                                  const std::vector<float>& content1) {
+    expectCallLikeReference(
+        [&effect](float** inputs, float** outputs, int32_t frames) {
+            effect.processReplacing(inputs, outputs, frames);
+        },
+        coefficients, layout, content0, content1);
 }
 
 ::testing::AssertionResult sameBits(const char* channel, const std::vector<float>& input,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -92,9 +93,19 @@ std::vector<float> mixedContent(std::mt19937& random, int32_t frames);
 // Samples of uniformly random bits.
 std::vector<float> arbitraryBits(std::mt19937& random, int32_t frames);
 
-// Runs one call through the effect with the given layout and content and
-// checks the outputs against the reference bit for bit, the guards of every
+// One processing call of a plug-in format: two input and two output
+// channels, the frame count.
+using ProcessCall = std::function<void(float** inputs, float** outputs, int32_t frames)>;
+
+// Runs one call with the given layout and content and checks the outputs
+// against the reference for coefficients bit for bit, the guards of every
 // buffer, and, for separate buffers, that the inputs are unchanged.
+void expectCallLikeReference(const ProcessCall& process,
+                             const reference::Coefficients& coefficients, const Layout& layout,
+                             const std::vector<float>& content0,
+                             const std::vector<float>& content1);
+
+// The same through the VST 2 effect's processReplacing.
 void expectProcessedLikeReference(const host::EffectInstance& effect,
                                   const reference::Coefficients& coefficients, const Layout& layout,
                                   const std::vector<float>& content0,
