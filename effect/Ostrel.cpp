@@ -42,10 +42,10 @@ void Ostrel::processReplacing(float** inputs, float** outputs, int32_t sampleFra
     const float* input1 = inputs[1];
     float* output0 = outputs[0];
     float* output1 = outputs[1];
-    if (sampleFrames <= 0 || input0 == nullptr || input1 == nullptr || output0 == nullptr ||
-        output1 == nullptr) {
+    if (input0 == nullptr || input1 == nullptr || output0 == nullptr || output1 == nullptr) {
         return;
     }
+    // The engine reads and writes nothing for a frame count of 0 or less.
     engine.process(input0, input1, output0, output1, sampleFrames);
 }
 

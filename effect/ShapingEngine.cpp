@@ -37,11 +37,7 @@ float ShapingEngine::coefficient(int32_t index) const {
 }
 
 ShapingCoefficients ShapingEngine::coefficients() const {
-    return ShapingCoefficients{
-        coefficientValues[kGainIn].load(kRelaxed), coefficientValues[kShape1].load(kRelaxed),
-        coefficientValues[kShape2].load(kRelaxed), coefficientValues[kShapeMix].load(kRelaxed),
-        coefficientValues[kWet].load(kRelaxed),    coefficientValues[kGainOut].load(kRelaxed),
-    };
+    return loadCoefficients(coefficientValues);
 }
 
 void ShapingEngine::processWithScalarTail(const float* input0, const float* input1, float* output0,

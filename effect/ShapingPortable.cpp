@@ -82,14 +82,18 @@ float shapeLane(const ShapingCoefficients& c, float x) {
 
 }  // namespace
 
-void shapeWideBlocksPortable(const SharedCoefficients& shared, const float* input0,
-                             const float* input1, float* output0, float* output1,
-                             int32_t blockCount) {
+ShapingCoefficients loadCoefficients(const SharedCoefficients& shared) {
     constexpr auto relaxed = std::memory_order_relaxed;
-    const ShapingCoefficients coefficients{
+    return ShapingCoefficients{
         shared[0].load(relaxed), shared[1].load(relaxed), shared[2].load(relaxed),
         shared[3].load(relaxed), shared[4].load(relaxed), shared[5].load(relaxed),
     };
+}
+
+void shapeWideBlocksPortable(const SharedCoefficients& shared, const float* input0,
+                             const float* input1, float* output0, float* output1,
+                             int32_t blockCount) {
+    const ShapingCoefficients coefficients = loadCoefficients(shared);
     for (int32_t block = 0; block < blockCount; ++block) {
         const int32_t i = block * 8;
         float x0[8];

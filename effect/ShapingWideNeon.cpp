@@ -56,11 +56,7 @@ struct NeonCoefficients {
 
 // Each shared coefficient loaded once, with relaxed order, into all lanes.
 NeonCoefficients broadcast(const SharedCoefficients& shared) {
-    constexpr auto relaxed = std::memory_order_relaxed;
-    const ShapingCoefficients coefficients{
-        shared[0].load(relaxed), shared[1].load(relaxed), shared[2].load(relaxed),
-        shared[3].load(relaxed), shared[4].load(relaxed), shared[5].load(relaxed),
-    };
+    const ShapingCoefficients coefficients = loadCoefficients(shared);
     const float32x4_t inputGain = vdupq_n_f32(coefficients.inputGainFactor);
     const float32x4_t quietGain =
         vreinterpretq_f32_u32(vorrq_u32(vreinterpretq_u32_f32(inputGain), vdupq_n_u32(kQuietBit)));
