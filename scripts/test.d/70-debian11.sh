@@ -181,6 +181,8 @@ rm -rf --one-file-system "$root/ostrel"
 mkdir -p "$root/ostrel/src/tests/debian11" "$root/ostrel/src/tests/reference"
 cp build/release/ostrel.so "$root/ostrel/"
 cp tests/debian11/loader.cpp "$root/ostrel/src/tests/debian11/"
+mkdir -p "$root/ostrel/src/frame"
+cp frame/Descriptor.h frame/Opcodes.h "$root/ostrel/src/frame/"
 cp tests/reference/ShapingReference.h tests/reference/ShapingReference.cpp \
     tests/reference/FloatBits.h "$root/ostrel/src/tests/reference/"
 

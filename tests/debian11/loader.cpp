@@ -9,9 +9,9 @@
 //                            in-place buffers, against the reference
 //   loader reload   MODULE   repeated load, create, process, close, unload
 //
-// It prints one line per failed check and exits 1 if any failed. The
-// interface declarations below are this host's own, written from the
-// documented 64-bit layout, and share nothing with the module's sources.
+// It prints one line per failed check and exits 1 if any failed. It takes
+// the interface's declarations from the frame's two headers, as every host
+// of the project does, and nothing else of the module's sources.
 #include <dlfcn.h>
 #include <gnu/libc-version.h>
 
@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/Descriptor.h"
+#include "frame/Opcodes.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 
@@ -32,78 +34,11 @@ namespace {
 using reference::bitsOf;
 using reference::floatOf;
 
-// ---- The plug-in interface, as far as this host uses it -------------------
-
-struct Effect;
-
-using HostCallback = intptr_t (*)(Effect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                  void* ptr, float opt);
-using DispatcherProc = intptr_t (*)(Effect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                    void* ptr, float opt);
-using ProcessProc = void (*)(Effect* effect, float** inputs, float** outputs, int32_t frames);
-using SetParameterProc = void (*)(Effect* effect, int32_t index, float value);
-using GetParameterProc = float (*)(Effect* effect, int32_t index);
-using EntryProc = Effect* (*)(HostCallback host);
-
-struct Effect {
-    int32_t magic;
-    DispatcherProc dispatcher;
-    ProcessProc process;
-    SetParameterProc setParameter;
-    GetParameterProc getParameter;
-    int32_t numPrograms;
-    int32_t numParams;
-    int32_t numInputs;
-    int32_t numOutputs;
-    int32_t flags;
-    intptr_t reserved1;
-    intptr_t reserved2;
-    int32_t initialDelay;
-    int32_t realQualities;
-    int32_t offQualities;
-    float ioRatio;
-    void* object;
-    void* user;
-    int32_t uniqueID;
-    int32_t version;
-    ProcessProc processReplacing;
-    void* processDoubleReplacing;
-    char future[56];
-};
-
+// A 64-bit host, as the descriptor's layout assumes (checked in its header).
 static_assert(sizeof(void*) == 8, "a 64-bit host");
-static_assert(sizeof(Effect) == 192, "descriptor size");
-static_assert(offsetof(Effect, dispatcher) == 8, "dispatcher");
-static_assert(offsetof(Effect, setParameter) == 24, "setParameter");
-static_assert(offsetof(Effect, getParameter) == 32, "getParameter");
-static_assert(offsetof(Effect, numPrograms) == 40, "numPrograms");
-static_assert(offsetof(Effect, flags) == 56, "flags");
-static_assert(offsetof(Effect, uniqueID) == 112, "uniqueID");
-static_assert(offsetof(Effect, processReplacing) == 120, "processReplacing");
 
-constexpr int32_t fourCharacters(const char (&code)[5]) {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
-                                (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
-                                (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
-                                static_cast<uint32_t>(static_cast<unsigned char>(code[3])));
-}
+using EntryProc = AEffect* (*)(audioMasterCallback host);
 
-enum : int32_t {
-    kOpen = 0,
-    kClose = 1,
-    kSetProgram = 2,
-    kGetProgram = 3,
-    kGetProgramName = 5,
-    kSetSampleRate = 10,
-    kSetBlockSize = 11,
-    kMainsChanged = 12,
-    kGetEffectName = 45,
-    kGetVendorString = 47,
-    kGetVstVersion = 58,
-};
-
-constexpr int32_t kHostVersionQuery = 1;
-constexpr int32_t kCanReplacing = 1 << 4;
 constexpr int32_t kLargestBlock = 1000;
 
 // ---- Checks ---------------------------------------------------------------
@@ -132,8 +67,8 @@ void expectText(const char* what, const std::string& actual, const std::string& 
 
 int versionQueries = 0;
 
-intptr_t hostCallback(Effect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    if (opcode == kHostVersionQuery) {
+intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    if (opcode == audioMasterVersion) {
         ++versionQueries;
         return 2400;
     }
@@ -155,27 +90,27 @@ public:
             fail("VSTPluginMain is not exported");
             return;
         }
-        Effect* effect = entry(hostCallback);
+        AEffect* effect = entry(hostCallback);
         if (effect == nullptr) {
             fail("VSTPluginMain answered null");
             return;
         }
-        if (effect->magic != fourCharacters("VstP")) {
+        if (effect->magic != kEffectMagic) {
             fail("the descriptor's magic is not VstP");
             return;
         }
         effect_ = effect;
-        dispatch(kOpen);
-        dispatch(kSetSampleRate, 0, 0, nullptr, 48000.0f);
-        dispatch(kSetBlockSize, 0, kLargestBlock);
+        dispatch(effOpen);
+        dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        dispatch(effSetBlockSize, 0, kLargestBlock);
     }
 
     ~HostedEffect() {
         if (effect_ != nullptr) {
             if (resumed_) {
-                dispatch(kMainsChanged, 0, 0);
+                dispatch(effMainsChanged, 0, 0);
             }
-            dispatch(kClose);
+            dispatch(effClose);
         }
         if (library_ != nullptr && dlclose(library_) != 0) {
             fail(std::string("dlclose: ") + dlerror());
@@ -186,7 +121,7 @@ public:
     HostedEffect& operator=(const HostedEffect&) = delete;
 
     bool ready() const { return effect_ != nullptr; }
-    Effect* descriptor() const { return effect_; }
+    AEffect* descriptor() const { return effect_; }
 
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f) const {
@@ -210,14 +145,14 @@ public:
 
     void resume() {
         if (!resumed_) {
-            dispatch(kMainsChanged, 0, 1);
+            dispatch(effMainsChanged, 0, 1);
             resumed_ = true;
         }
     }
 
 private:
     void* library_ = nullptr;
-    Effect* effect_ = nullptr;
+    AEffect* effect_ = nullptr;
     bool resumed_ = false;
 };
 
@@ -314,7 +249,7 @@ reference::ParameterValues settingValues(const Setting& setting) {
 }
 
 void applySetting(const HostedEffect& effect, const Setting& setting) {
-    effect.dispatch(kSetProgram, 0, setting.program);
+    effect.dispatch(effSetProgram, 0, setting.program);
     if (setting.changedIndex >= 0) {
         effect.descriptor()->setParameter(effect.descriptor(), setting.changedIndex,
                                           setting.changedValue);
@@ -351,19 +286,19 @@ int checkIdentity(const char* path) {
     if (!effect.ready()) {
         return 1;
     }
-    const Effect& d = *effect.descriptor();
-    expectInt("unique ID", d.uniqueID, fourCharacters("QOXT"));
+    const AEffect& d = *effect.descriptor();
+    expectInt("unique ID", d.uniqueID, fourCharCode('Q', 'O', 'X', 'T'));
     expectInt("inputs", d.numInputs, 2);
     expectInt("outputs", d.numOutputs, 2);
     expectInt("parameters", d.numParams, 6);
     expectInt("programs", d.numPrograms, 4);
-    expectInt("replacing processing flag", d.flags & kCanReplacing, kCanReplacing);
+    expectInt("replacing processing flag", d.flags & effFlagsCanReplacing, effFlagsCanReplacing);
     if (d.processReplacing == nullptr) {
         fail("no replacing process function");
     }
-    expectText("effect name", effect.text(kGetEffectName, 0, 32), "Ostrel (Optimized)");
-    expectText("vendor", effect.text(kGetVendorString, 0, 64), "Tarnwick");
-    expectInt("interface version", effect.dispatch(kGetVstVersion), 2400);
+    expectText("effect name", effect.text(effGetEffectName, 0, 32), "Ostrel (Optimized)");
+    expectText("vendor", effect.text(effGetVendorString, 0, 64), "Tarnwick");
+    expectInt("interface version", effect.dispatch(effGetVstVersion), 2400);
     if (versionQueries > 0) {
         std::printf("the module asked the host's version %d times\n", versionQueries);
     }
@@ -378,9 +313,9 @@ int checkPrograms(const char* path) {
     for (int program = 0; program < 4; ++program) {
         const reference::FactoryProgram& expected =
             reference::factoryPrograms()[static_cast<size_t>(program)];
-        effect.dispatch(kSetProgram, 0, program);
-        expectInt("current program", effect.dispatch(kGetProgram), program);
-        expectText("program name", effect.text(kGetProgramName, 0, 24), expected.name);
+        effect.dispatch(effSetProgram, 0, program);
+        expectInt("current program", effect.dispatch(effGetProgram), program);
+        expectText("program name", effect.text(effGetProgramName, 0, 24), expected.name);
         for (int32_t index = 0; index < 6; ++index) {
             const float value = effect.descriptor()->getParameter(effect.descriptor(), index);
             const float want = expected.values[static_cast<size_t>(index)];
@@ -478,7 +413,7 @@ int checkReload(const char* path) {
         if (!effect.ready()) {
             break;
         }
-        expectInt("unique ID", effect.descriptor()->uniqueID, fourCharacters("QOXT"));
+        expectInt("unique ID", effect.descriptor()->uniqueID, fourCharCode('Q', 'O', 'X', 'T'));
         effect.resume();
         applySetting(effect, setting);
         std::vector<float> inputs[2] = {signal[0], signal[1]};
