@@ -1,5 +1,7 @@
 #include "effect/ShapingEngine.h"
 
+#include "effect/CoefficientSnapshot.h"
+
 namespace ostrel {
 
 namespace {

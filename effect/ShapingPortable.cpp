@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effect/CoefficientSnapshot.h"
 #include "effect/FusedMultiplyAdd.h"
 #include "effect/ShapingProcessor.h"
 
@@ -81,14 +82,6 @@ float shapeLane(const ShapingCoefficients& c, float x) {
 }
 
 }  // namespace
-
-ShapingCoefficients loadCoefficients(const SharedCoefficients& shared) {
-    constexpr auto relaxed = std::memory_order_relaxed;
-    return ShapingCoefficients{
-        shared[0].load(relaxed), shared[1].load(relaxed), shared[2].load(relaxed),
-        shared[3].load(relaxed), shared[4].load(relaxed), shared[5].load(relaxed),
-    };
-}
 
 void shapeWideBlocksPortable(const SharedCoefficients& shared, const float* input0,
                              const float* input1, float* output0, float* output1,

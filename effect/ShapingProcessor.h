@@ -25,10 +25,6 @@ struct ShapingCoefficients {
 // parameter changes and loaded whole, with relaxed order, by the kernels.
 using SharedCoefficients = std::atomic<float>[6];
 
-// One snapshot of the shared coefficients, each loaded once with relaxed
-// order. Defined with the baseline code, never in a vector unit's file.
-ShapingCoefficients loadCoefficients(const SharedCoefficients& shared);
-
 // Shapes blockCount whole blocks of eight frames of both channels, frames 0
 // to 8 * blockCount - 1, with each coefficient loaded once, before the first
 // block. Per block, both inputs are loaded before either output is stored,

@@ -28,6 +28,7 @@
 // namespace.
 #include <arm_neon.h>
 
+#include "effect/CoefficientSnapshot.h"
 #include "effect/ShapingProcessor.h"
 
 namespace ostrel {
