@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "bench/DividerThroughput.h"
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 #include "frame/Opcodes.h"
 #include "tests/support/Xorshift.h"
 

@@ -1,7 +1,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
 #include "bench/DividerThroughput.h"
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 
 using namespace ostrel;
 

@@ -4,7 +4,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 #include "tests/support/SharedCoefficients.h"
 
 using namespace ostrel;

@@ -9,7 +9,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
 #include "bench/StraightforwardAvxLoop.h"
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 
 namespace bench {
 

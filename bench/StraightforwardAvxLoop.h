@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 
 namespace bench {
 

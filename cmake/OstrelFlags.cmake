@@ -38,14 +38,14 @@ endfunction()
 # definitions for its own files (the entry and the choice of kernel).
 #
 # The module carries no C++ runtime: it links no libstdc++, libsupc++ or
-# libgcc_eh, and frame/ModuleRuntime.cpp supplies the little the compiler
+# libgcc_eh, and base/ModuleRuntime.cpp supplies the little the compiler
 # asks for (allocation on malloc and free, __cxa_pure_virtual). It then
 # needs only plain C functions, at the oldest symbol versions the C library
 # has, and can never clash with a host's or another plug-in's runtime.
 function(ostrel_add_module name)
     add_library(${name} MODULE
         ${PROJECT_SOURCE_DIR}/frame/Entry.cpp
-        ${PROJECT_SOURCE_DIR}/frame/ModuleRuntime.cpp
+        ${PROJECT_SOURCE_DIR}/base/ModuleRuntime.cpp
         ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
     target_link_libraries(${name} PRIVATE ostrel_effect)
     target_compile_definitions(${name} PRIVATE ${ARGN})
@@ -95,7 +95,7 @@ function(ostrel_add_lv2_module name)
     add_library(${name} MODULE
         ${PROJECT_SOURCE_DIR}/lv2/Lv2Effect.cpp
         ${PROJECT_SOURCE_DIR}/lv2/Lv2Entry.cpp
-        ${PROJECT_SOURCE_DIR}/frame/ModuleRuntime.cpp
+        ${PROJECT_SOURCE_DIR}/base/ModuleRuntime.cpp
         ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
     target_link_libraries(${name} PRIVATE ostrel_effect)
     target_include_directories(${name} SYSTEM PRIVATE ${OSTREL_LV2_INCLUDE_DIR})

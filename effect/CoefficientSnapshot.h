@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 
 namespace ostrel {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 
 namespace ostrel {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/BoundedText.h"
+#include "base/BoundedText.h"
 
 namespace ostrel {
 

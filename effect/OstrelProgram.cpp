@@ -1,6 +1,6 @@
 #include "effect/OstrelProgram.h"
 
-#include "frame/BoundedText.h"
+#include "base/BoundedText.h"
 
 namespace ostrel {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "effect/ParameterTable.h"
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 
 namespace ostrel {
 

@@ -16,7 +16,7 @@
 
 #include "effect/CoefficientSnapshot.h"
 #include "effect/FusedMultiplyAdd.h"
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 
 namespace ostrel {
 

@@ -26,7 +26,13 @@
 // an AVX copy of a helper to the baseline code.
 #include <immintrin.h>
 
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
+
+// The kernel pins its instructions with GNU inline assembly and attributes;
+// a compiler without them would silently lose what they guarantee.
+#if !defined(__GNUC__)
+#error "the AVX kernel needs GCC or Clang"
+#endif
 
 namespace ostrel {
 
@@ -37,11 +43,7 @@ namespace ostrel {
 // costs a load port the loop does not otherwise use, not an instruction. Its
 // spilling on entry is what short calls should not pay for: they run the
 // plain loop inside the entry point itself.
-#if defined(__GNUC__)
 #define OSTREL_OUT_OF_LINE __attribute__((noinline))
-#else
-#define OSTREL_OUT_OF_LINE
-#endif
 
 namespace {
 
@@ -71,13 +73,9 @@ struct WideCoefficients {
 // (AVX without AVX2 broadcasts only from memory); short calls measurably
 // wait for that.
 inline __m256 broadcastShared(const std::atomic<float>& shared) {
-#if defined(__GNUC__)
     __m256 lanes;
     __asm__("vbroadcastss %1, %0" : "=x"(lanes) : "m"(shared));
     return lanes;
-#else
-    return _mm256_set1_ps(shared.load(std::memory_order_relaxed));
-#endif
 }
 static_assert(sizeof(std::atomic<float>) == sizeof(float) &&
                   alignof(std::atomic<float>) == alignof(float) &&
@@ -112,14 +110,9 @@ struct Divided {
 // the product carries when both are NaN: a NaN sample keeps its own sign.
 // Written out because the compiler may swap the operands of a multiply.
 inline __m256 multiplySampleFirst(__m256 x, __m256 gain) {
-#if defined(__GNUC__)
     __m256 product;
     __asm__("vmulps %2, %1, %0" : "=x"(product) : "x"(x), "xm"(gain));
     return product;
-#else
-    const __m256 product = _mm256_mul_ps(x, gain);
-    return _mm256_blendv_ps(product, x, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
-#endif
 }
 
 // Which NaN x * G carries when both are NaN is up to the operand order, and
@@ -163,11 +156,7 @@ inline __m256 finish(const WideCoefficients& c, const Divided& d) {
 // must be computed before it, and it stands before the current block's
 // remaining steps.
 inline void startHere(Divided& d) {
-#if defined(__GNUC__)
     __asm__ volatile("" : "+x"(d.y1), "+x"(d.y2));
-#else
-    (void)d;
-#endif
 }
 
 // Both loops load a block's two inputs before they store its two outputs,

@@ -29,7 +29,7 @@
 #include <arm_neon.h>
 
 #include "effect/CoefficientSnapshot.h"
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 
 namespace ostrel {
 

@@ -1,7 +1,7 @@
 // Which wide kernel this module uses. Built twice: into the module, where the
 // processor decides, and with OSTREL_FORCE_PORTABLE into a test module that
 // always takes the portable kernel, so the tests can run every path.
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 
 namespace ostrel {
 

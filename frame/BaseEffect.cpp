@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frame/BoundedText.h"
+#include "base/BoundedText.h"
 #include "frame/Forwarders.h"
 #include "frame/Opcodes.h"
 

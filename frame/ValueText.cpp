@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "frame/BaseEffect.h"
-#include "frame/BoundedText.h"
+#include "base/BoundedText.h"
 
 namespace {
 

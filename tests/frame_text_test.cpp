@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/BoundedText.h"
+#include "base/BoundedText.h"
 #include "frame/ExtendedEffect.h"
 #include "tests/frame_test_helpers.h"
 #include "tests/reference/FloatBits.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 #include "tests/support/SharedCoefficients.h"

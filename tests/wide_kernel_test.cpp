@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/support/SharedCoefficients.h"
 #include "tests/support/Xorshift.h"

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "effect/ShapingProcessor.h"
+#include "effect/ShapingKernels.h"
 
 namespace testing_support {
 

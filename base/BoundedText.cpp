@@ -1,4 +1,4 @@
-#include "frame/BoundedText.h"
+#include "base/BoundedText.h"
 
 void boundedCopy(char* destination, const char* source, int32_t limit) {
     if (destination == nullptr || source == nullptr || limit < 0) {
