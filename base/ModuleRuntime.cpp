@@ -23,3 +23,15 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 // Called only if a pure virtual operation is reached during construction
 // or destruction, which the frame never does; stop rather than run on.
 extern "C" void __cxa_pure_virtual() { std::abort(); }
+
+#if defined(__linux__) && defined(__x86_64__)
+#include <cstring>
+
+// glibc's memcpy of today carries the version GLIBC_2.14, newer than the
+// oldest glibc the module runs on; every copy the compiler or the code asks
+// for comes here instead. memmove does what memcpy does for every pair of
+// buffers and is at the oldest version.
+extern "C" void* memcpy(void* destination, const void* source, std::size_t size) {
+    return std::memmove(destination, source, size);
+}
+#endif

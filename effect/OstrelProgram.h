@@ -2,25 +2,21 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 
 #include "effect/ParameterTable.h"
+#include "effect/TextLimits.h"
 
 namespace ostrel {
 
 struct OstrelProgram {
+    // Every value 0.5, named "Init".
     OstrelProgram();
 
     // The audio thread writes a value back here on every parameter change
     // while another thread may load the program: each value is atomic.
     std::atomic<float> values[kParameterCount];
-    // Read and written only by non-audio calls, under the effect's name lock.
-    char name[24];
+    // Read and written only by non-audio calls, under the bank's name lock.
+    char name[kProgramNameLimit + 1];
 };
-
-// The bank's factory programs.
-constexpr int32_t kFactoryProgramCount = 4;
-// Overwrites record with the factory program index (0 to 3): values and name.
-void loadFactoryProgram(int32_t index, OstrelProgram& record);
 
 }  // namespace ostrel

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "effect/TextLimits.h"
+
 namespace ostrel {
 
 // How a normalised value (0 to 1 by the host's convention, never clamped)
@@ -25,8 +27,16 @@ enum class DisplayFormat : uint8_t {
 };
 
 struct ParameterDescription {
+    // Stable from the first release on: hosts store it in their sessions.
+    const char* symbol;
+    // Shown to the user, at most kParameterTextLimit characters each.
     const char* name;
     const char* label;
+    // By the hosts' convention; values outside are taken as they come.
+    float minimum;
+    float maximum;
+    // Program 0's value, which a new instance starts with.
+    float defaultValue;
     CoefficientMapping mapping;
     DisplayFormat display;
 };
@@ -36,12 +46,17 @@ enum Parameter : int32_t { kGainIn, kShape1, kShape2, kShapeMix, kWet, kGainOut 
 constexpr int32_t kParameterCount = 6;
 
 constexpr ParameterDescription kParameterTable[kParameterCount] = {
-    {"GainIn", "dB", CoefficientMapping::doubledGain, DisplayFormat::coefficientInDecibels},
-    {"Shape1", "Shape1", CoefficientMapping::knee, DisplayFormat::value},
-    {"Shape2", "Shape2", CoefficientMapping::scale, DisplayFormat::value},
-    {"Shape1/2", "% Shape1", CoefficientMapping::crossfade, DisplayFormat::valueAsPercent},
-    {"Wet", "%", CoefficientMapping::same, DisplayFormat::valueAsPercent},
-    {"GainOut", "dB", CoefficientMapping::doubledGain, DisplayFormat::coefficientInDecibels},
+    {"gain_in", "GainIn", "dB", 0.0f, 1.0f, 0.5f, CoefficientMapping::doubledGain,
+     DisplayFormat::coefficientInDecibels},
+    {"shape1", "Shape1", "Shape1", 0.0f, 1.0f, 0.0f, CoefficientMapping::knee,
+     DisplayFormat::value},
+    {"shape2", "Shape2", "Shape2", 0.0f, 1.0f, 0.0f, CoefficientMapping::scale,
+     DisplayFormat::value},
+    {"shape_mix", "Shape1/2", "% Shape1", 0.0f, 1.0f, 0.5f, CoefficientMapping::crossfade,
+     DisplayFormat::valueAsPercent},
+    {"wet", "Wet", "%", 0.0f, 1.0f, 0.5f, CoefficientMapping::same, DisplayFormat::valueAsPercent},
+    {"gain_out", "GainOut", "dB", 0.0f, 1.0f, 0.5f, CoefficientMapping::doubledGain,
+     DisplayFormat::coefficientInDecibels},
 };
 
 constexpr bool isParameter(int32_t index) { return index >= 0 && index < kParameterCount; }

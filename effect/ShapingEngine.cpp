@@ -42,11 +42,19 @@ ShapingCoefficients ShapingEngine::coefficients() const {
     return loadCoefficients(coefficientValues);
 }
 
-void ShapingEngine::processWithScalarTail(const float* input0, const float* input1, float* output0,
-                                          float* output1, int32_t frameCount) const {
-    if (frameCount <= 0) {
-        return;
+void ShapingEngine::processPieces(const float* input0, const float* input1, float* output0,
+                                  float* output1, int64_t frameCount) const {
+    int64_t done = 0;
+    while (done < frameCount) {
+        const int64_t piece = frameCount - done < kLargestPiece ? frameCount - done : kLargestPiece;
+        processPiece(input0 + done, input1 + done, output0 + done, output1 + done,
+                     static_cast<int32_t>(piece));
+        done += piece;
     }
+}
+
+void ShapingEngine::processPiece(const float* input0, const float* input1, float* output0,
+                                 float* output1, int32_t frameCount) const {
     const int32_t blockCount = frameCount / kBlockFrames;
     if (blockCount > 0) {
         wideBlocks(coefficientValues, input0, input1, output0, output1, blockCount);

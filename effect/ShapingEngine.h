@@ -1,8 +1,27 @@
 // The effect's core, shared by every plug-in format: the six normalised
 // parameter values, the coefficients derived from them, and the processing
-// of one call's frames. A format's adapter (the VST 2 effect, the LV2
-// plug-in) owns one and forwards to it, so the same values and the same
-// block partition give the same bits in every format.
+// of one call's frames. A format's adapter owns one (through the model) and
+// forwards to it, so the same values and the same calls give the same bits
+// in every format.
+//
+// The call rule, the same for every format:
+// - A call's frames are shaped in blocks of eight from the call's first
+//   frame on, on the wide path, with one snapshot of the coefficients taken
+//   before the first block; the frames after the last whole block go through
+//   the scalar path, which reads the coefficients afresh for every frame.
+// - A call that hands over a null channel array or a null channel, or zero
+//   or fewer frames, reads and writes no sample.
+// - A call longer than kLargestPiece frames is shaped in pieces of
+//   kLargestPiece frames, a multiple of eight, so that its blocks and its
+//   tail fall exactly where they would in one call.
+// - processWithChanges, for formats whose parameter changes carry a frame:
+//   the call is split at each change's frame, and each piece is shaped
+//   exactly as a call of that many frames, with the change applied between
+//   the pieces. Changes at one frame apply in the order they come; a change
+//   at or past the end applies after the last frame, and a change that comes
+//   with a frame earlier than one already reached applies where the call
+//   stands. Its output is therefore the output of a VST 2 host that cut its
+//   calls at the changes' frames and set the values in between.
 //
 // Threads: the host may change values from one thread while another
 // processes and a third reads. Each value and each coefficient is a single
@@ -14,6 +33,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "effect/ParameterChange.h"
 #include "effect/ParameterTable.h"
 #include "effect/ShapingKernels.h"
 
@@ -21,6 +41,9 @@ namespace ostrel {
 
 class ShapingEngine {
 public:
+    static constexpr int32_t kBlockFrames = 8;
+    static constexpr int64_t kLargestPiece = 0x7FFFFFF8;
+
     // Every value and coefficient starts at 0.0; the wide kernel is chosen
     // here, once, for this processor.
     ShapingEngine();
@@ -35,37 +58,83 @@ public:
     // One snapshot of all six coefficients.
     ShapingCoefficients coefficients() const;
 
-    // Shapes frames 0 to frameCount - 1 of both channels: the whole blocks of
-    // eight on the wide path, with one snapshot of the coefficients taken
-    // before the first block, then the remaining frames on the scalar path,
-    // which reads the coefficients afresh for every frame. An output may be
-    // the very buffer of its input. Nothing is read or written when
-    // frameCount is 0 or less.
-    void process(const float* input0, const float* input1, float* output0, float* output1,
-                 int32_t frameCount) const {
+    // One call of the call rule: inputs[0] and inputs[1] into outputs[0] and
+    // outputs[1], either of which may be the very buffer of its input.
+    void process(const float* const* inputs, float* const* outputs, int64_t frameCount) const {
+        if (inputs == nullptr || outputs == nullptr) {
+            return;
+        }
+        const float* input0 = inputs[0];
+        const float* input1 = inputs[1];
+        float* output0 = outputs[0];
+        float* output1 = outputs[1];
+        if (input0 == nullptr || input1 == nullptr || output0 == nullptr || output1 == nullptr) {
+            return;
+        }
         // Whole blocks only, as hosts mostly send: nothing is left to do
         // after the wide kernel, so the call is a plain jump to it, with no
         // stack frame here. Every other frame count takes the general path,
         // out of line.
-        if (frameCount > 0 && frameCount % kBlockFrames == 0) {
+        if (frameCount > 0 && frameCount <= kLargestPiece && frameCount % kBlockFrames == 0) {
             wideBlocks(coefficientValues, input0, input1, output0, output1,
-                       frameCount / kBlockFrames);
+                       static_cast<int32_t>(frameCount / kBlockFrames));
             return;
         }
-        processWithScalarTail(input0, input1, output0, output1, frameCount);
+        processPieces(input0, input1, output0, output1, frameCount);
+    }
+
+    // One call with its parameter changes, by the call rule; apply(index,
+    // value) makes each change. Null buffers or no frames: every change is
+    // applied, and no sample is touched, as in a flush without audio.
+    template <typename Apply>
+    void processWithChanges(const float* const* inputs, float* const* outputs, int64_t frameCount,
+                            ParameterChangeSource& changes, Apply&& apply) const;
+    // The same, each change stored here with setValue.
+    void processWithChanges(const float* const* inputs, float* const* outputs, int64_t frameCount,
+                            ParameterChangeSource& changes) {
+        processWithChanges(inputs, outputs, frameCount, changes,
+                           [this](int32_t index, float value) { setValue(index, value); });
     }
 
 private:
-    static constexpr int32_t kBlockFrames = 8;
-
-    // process for any frame count: the whole blocks, then the scalar path.
-    void processWithScalarTail(const float* input0, const float* input1, float* output0,
-                               float* output1, int32_t frameCount) const;
+    // process for non-null buffers and any frame count.
+    void processPieces(const float* input0, const float* input1, float* output0, float* output1,
+                       int64_t frameCount) const;
+    // One piece of at most kLargestPiece frames: the whole blocks, then the
+    // scalar path.
+    void processPiece(const float* input0, const float* input1, float* output0, float* output1,
+                      int32_t frameCount) const;
 
     std::atomic<float> normalisedValues[kParameterCount];
     // In parameter order, which is the order of ShapingCoefficients.
     SharedCoefficients coefficientValues;
     WideBlocksFunction wideBlocks;
 };
+
+template <typename Apply>
+void ShapingEngine::processWithChanges(const float* const* inputs, float* const* outputs,
+                                       int64_t frameCount, ParameterChangeSource& changes,
+                                       Apply&& apply) const {
+    const bool audio = inputs != nullptr && outputs != nullptr && inputs[0] != nullptr &&
+                       inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr &&
+                       frameCount > 0;
+    int64_t done = 0;
+    ParameterChange change;
+    while (changes.next(change)) {
+        if (audio) {
+            const int64_t at = change.frame < frameCount ? change.frame : frameCount;
+            if (at > done) {
+                processPieces(inputs[0] + done, inputs[1] + done, outputs[0] + done,
+                              outputs[1] + done, at - done);
+                done = at;
+            }
+        }
+        apply(change.index, change.value);
+    }
+    if (audio && done < frameCount) {
+        processPieces(inputs[0] + done, inputs[1] + done, outputs[0] + done, outputs[1] + done,
+                      frameCount - done);
+    }
+}
 
 }  // namespace ostrel

@@ -21,7 +21,7 @@ extern "C" OSTREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
     return effect != nullptr ? effect->getAeffect() : nullptr;
 }
 
-// On Windows, cmake/ostrel.def exports the same function a second time as
+// On Windows, the module's generated .def exports the same function a second time as
 // main. Elsewhere:
 #if !defined(_WIN32) && !defined(OSTREL_ENTRY_IN_PROGRAM)
 // The older export name: the same function under a second symbol. A C++

@@ -2,15 +2,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// The engine counts frames in 32 bits, LV2 in unsigned 32 bits. A longer run
-// goes through in pieces of a multiple of eight frames, so that its whole
-// blocks of eight and its remainder fall exactly where they would in one call.
-constexpr uint32_t kLargestPiece = 0x7FFFFFF8u;
-
-}  // namespace
-
 Lv2Effect::Lv2Effect() : inputs{nullptr, nullptr}, outputs{nullptr, nullptr}, controls{} {}
 
 void Lv2Effect::connectPort(uint32_t port, void* data) {
@@ -33,11 +24,8 @@ void Lv2Effect::connectPort(uint32_t port, void* data) {
 
 void Lv2Effect::run(uint32_t frameCount) {
     // A host must connect every port before it runs the plug-in; one that
-    // did not gets silence from us rather than a crash.
-    if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr ||
-        outputs[1] == nullptr) {
-        return;
-    }
+    // did not gets nothing processed from us rather than a crash. The engine
+    // checks the audio ports itself.
     for (const float* control : controls) {
         if (control == nullptr) {
             return;
@@ -46,14 +34,9 @@ void Lv2Effect::run(uint32_t frameCount) {
     for (int32_t parameter = 0; parameter < kParameterCount; ++parameter) {
         engine.setValue(parameter, *controls[parameter]);
     }
-    uint32_t done = 0;
-    while (done < frameCount) {
-        const uint32_t piece =
-            frameCount - done < kLargestPiece ? frameCount - done : kLargestPiece;
-        engine.process(inputs[0] + done, inputs[1] + done, outputs[0] + done, outputs[1] + done,
-                       static_cast<int32_t>(piece));
-        done += piece;
-    }
+    // The engine cuts a run longer than it counts into pieces whose blocks
+    // fall where they would in one call.
+    engine.process(inputs, outputs, frameCount);
 }
 
 }  // namespace ostrel

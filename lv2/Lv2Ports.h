@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
+#include "effect/EffectIdentity.h"
 #include "effect/ParameterTable.h"
 
 namespace ostrel {
 
-// Stable from the first release on: hosts store it in their sessions.
-constexpr const char* kLv2PluginUri = "urn:tarnwick:ostrel";
+constexpr const char* kLv2PluginUri = kIdentity.lv2Uri;
 
 enum Lv2Port : uint32_t {
     kLv2Input0,

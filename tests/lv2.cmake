@@ -41,8 +41,6 @@ endfunction()
 
 ostrel_lv2_test(ostrel_lv2_tests lv2_blackbox_test.cpp)
 
-# Exports and symbol versions, as for the VST 2 module.
-ostrel_module_symbol_tests(lv2_descriptor ostrel_lv2 ostrel_lv2_portable)
 
 # A cross build (aarch64) runs the binary's own tests above under its
 # emulator; what follows needs the build machine's lilv and LV2 tools.

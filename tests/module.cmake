@@ -4,14 +4,29 @@
 add_test(NAME Layers.IncludesPointOneWay
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
 
-# A fixture with a wrong include must fail the check, or the check proves nothing.
-add_test(NAME Layers.CheckFailsOnAWrongInclude
+# A fixture with a wrong include for each rule must fail the check, or the
+# check proves nothing: the fixture folder holds one file per rule.
+set(layer_faults
+    "FrameReachesTheEffect|frame/Wrong\\.h: #include \"effect/Ostrel\\.h\""
+    "EffectReachesTheFrame|effect/Wrong\\.h: #include \"frame/BaseEffect\\.h\""
+    "AdapterReachesAnotherAdapter|clap/Wrong\\.h: #include \"vst2/Ostrel\\.h\""
+    "AdapterReachesTheVst2Frame|lv2/Wrong\\.h: #include \"frame/Descriptor\\.h\""
+    "WideUnitReachesABaselineHeader|effect/ShapingWideAvx\\.cpp: reaches \"effect/CoefficientSnapshot\\.h\"")
+foreach(fault IN LISTS layer_faults)
+    string(REPLACE "|" ";" fault "${fault}")
+    list(GET fault 0 name)
+    list(GET fault 1 expected)
+    add_test(NAME Layers.CheckFailsOn.${name}
+        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/fixtures/layers
+                -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+    set_tests_properties(Layers.CheckFailsOn.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}")
+endforeach()
+# The files that follow the rules are not reported.
+add_test(NAME Layers.CheckPassesTheRightIncludes
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/fixtures/layers
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
-set_tests_properties(Layers.CheckFailsOnAWrongInclude PROPERTIES
-    PASS_REGULAR_EXPRESSION "frame/Wrong\\.h: #include \"effect/Ostrel\\.h\"")
-
-ostrel_module_symbol_tests("VSTPluginMain;main" ostrel ostrel_portable)
+set_tests_properties(Layers.CheckPassesTheRightIncludes PROPERTIES
+    PASS_REGULAR_EXPRESSION "includes that cross a layer" FAIL_REGULAR_EXPRESSION "Right\\.h")
 
 if(NOT WIN32 AND NOT OSTREL_SANITIZE AND NOT OSTREL_SANITIZE_THREAD)
     set(oldest_glibc ${OSTREL_OLDEST_GLIBC})

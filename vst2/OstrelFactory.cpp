@@ -1,8 +1,8 @@
 // The factory the frame's entry calls: this module's effect is Ostrel.
 #include <new>
 
-#include "effect/Ostrel.h"
 #include "frame/Entry.h"
+#include "vst2/Ostrel.h"
 
 AudioEffect* createEffect(audioMasterCallback audioMaster) {
     // The object holds its bank, so this is the only allocation. When it

@@ -1,12 +1,10 @@
-// Ostrel: a stereo saturating distortion with six parameters and a bank of
-// four factory programs, as a VST 2 effect.
+// Ostrel as a VST 2 effect: the frame's AudioEffectX over the effect model,
+// translating each overridden operation into the model's answer.
 #pragma once
 
 #include <cstdint>
 
-#include "effect/OstrelProgram.h"
-#include "effect/ShapingEngine.h"
-#include "effect/SpinLock.h"
+#include "effect/EffectModel.h"
 #include "frame/ExtendedEffect.h"
 
 namespace ostrel {
@@ -31,12 +29,7 @@ public:
     int32_t getVendorVersion() override;
 
 private:
-    ShapingEngine engine;
-    // The bank lives inside the object, so creating an effect is a single
-    // allocation that either succeeds whole or leaves nothing behind.
-    OstrelProgram programs[kFactoryProgramCount];
-    // Guards every program name; never taken by the audio thread's calls.
-    SpinLock nameLock;
+    EffectModel model;
 };
 
 }  // namespace ostrel

@@ -1,0 +1,74 @@
+// The effect as every plug-in format sees it: its parameters with their
+// values and texts, its program bank, its saved state and its processing.
+// A format's adapter owns one model per instance and only translates its
+// format's calls into these.
+//
+// Threads: parameter changes and processing are lock-free and allocate
+// nothing, for the audio thread; program selection, names and state take
+// the bank's name lock, for the host's other threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "effect/EffectState.h"
+#include "effect/ParameterChange.h"
+#include "effect/ProgramBank.h"
+#include "effect/ShapingEngine.h"
+
+namespace ostrel {
+
+class EffectModel {
+public:
+    // Selects each factory program in turn and ends on program 0, so every
+    // program holds its factory values and name and the parameters hold
+    // program 0's values.
+    EffectModel();
+
+    // Stores value as parameter index's value, in the engine and in the
+    // current program. An index out of range changes nothing.
+    void setParameter(int32_t index, float value);
+    // The value last stored, or 0.0 for an index out of range.
+    float parameter(int32_t index) const { return engine.value(index); }
+    // The display text of parameter index's current value, into
+    // kParameterTextLimit + 1 bytes; false, nothing written, out of range.
+    bool parameterText(int32_t index, char* text) const;
+
+    // Restores program index from the factory table, makes it current and
+    // takes its values. An index out of range changes nothing.
+    void selectProgram(int32_t index);
+    int32_t currentProgram() const { return bank.current(); }
+    // The current program's name as shown, into kProgramNameLimit + 1 bytes.
+    void currentProgramName(char* name) const { bank.currentName(name); }
+    void renameCurrentProgram(const char* name) { bank.renameCurrent(name); }
+    // Program index's stored name; false, nothing written, out of range.
+    bool programName(int32_t index, char* name) const { return bank.storedName(index, name); }
+
+    // Writes the state blob (EffectState.h), kStateSize bytes.
+    void saveState(uint8_t* blob) const;
+    // Takes the values, the current program and the names of a state blob.
+    // A blob that is refused changes nothing and answers false.
+    bool loadState(const uint8_t* blob, size_t size);
+
+    // One call by the engine's call rule.
+    void process(const float* const* inputs, float* const* outputs, int64_t frameCount) const {
+        engine.process(inputs, outputs, frameCount);
+    }
+    // One call with its time-stamped changes, each made with setParameter.
+    void processWithChanges(const float* const* inputs, float* const* outputs, int64_t frameCount,
+                            ParameterChangeSource& changes) {
+        engine.processWithChanges(
+            inputs, outputs, frameCount, changes,
+            [this](int32_t index, float value) { setParameter(index, value); });
+    }
+
+    const ShapingEngine& shaping() const { return engine; }
+
+private:
+    ShapingEngine engine;
+    // The bank lives inside the model, so creating an effect is a single
+    // allocation that either succeeds whole or leaves nothing behind.
+    ProgramBank bank;
+};
+
+}  // namespace ostrel

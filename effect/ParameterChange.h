@@ -1,0 +1,30 @@
+// Time-stamped parameter changes, as formats with sample-accurate automation
+// deliver them with a call's audio.
+#pragma once
+
+#include <cstdint>
+
+namespace ostrel {
+
+// Parameter index takes value from frame on: before the call's frame
+// `frame`, after the frame before it.
+struct ParameterChange {
+    uint32_t frame;
+    int32_t index;
+    float value;
+};
+
+// A format's own event list, read change by change in the order the format
+// delivers them, which is the order of their frames. Reading allocates
+// nothing and takes no lock: it runs on the audio thread.
+class ParameterChangeSource {
+public:
+    // Fills change with the next change and answers true, or answers false
+    // when none is left.
+    virtual bool next(ParameterChange& change) = 0;
+
+protected:
+    ~ParameterChangeSource() = default;
+};
+
+}  // namespace ostrel
