@@ -101,22 +101,22 @@ void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
 namespace {
 
 void openAndSwitchOn(LoadedEffect& loaded, const std::string& path) {
-    loaded.library = host::ModuleLibrary::open(path, loaded.error);
+    loaded.library = ostrel::host::ModuleLibrary::open(path, loaded.error);
     if (!loaded.library) {
         return;
     }
-    host::Creation outcome;
-    loaded.effect = host::EffectSession::createAndOpen(loaded.library->entry(), kBudgetSampleRate,
+    ostrel::host::Creation outcome;
+    loaded.effect = ostrel::host::EffectSession::createAndOpen(loaded.library->entry(), kBudgetSampleRate,
                                                        kBlockSize, outcome);
-    if (outcome == host::Creation::nullEffect) {
+    if (outcome == ostrel::host::Creation::nullEffect) {
         loaded.error = path + ": the entry function returned no effect";
         return;
     }
-    if (outcome == host::Creation::notAnEffect) {
+    if (outcome == ostrel::host::Creation::notAnEffect) {
         loaded.error = path + ": the entry function returned no effect descriptor";
         return;
     }
-    loaded.on = std::make_unique<host::EffectSession::SwitchedOn>(loaded.effect.descriptor());
+    loaded.on = std::make_unique<ostrel::host::EffectSession::SwitchedOn>(loaded.effect.descriptor());
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ LoadedEffect openEffect(const std::string& path) {
     return loaded;
 }
 
-bool selectProgramNamed(const host::EffectInstance& effect, const std::string& name) {
+bool selectProgramNamed(const ostrel::host::EffectInstance& effect, const std::string& name) {
     const int32_t count = effect.descriptor()->numPrograms;
     for (int32_t program = 0; program < count; ++program) {
         if (effect.programNameIndexed(program) == name) {

@@ -56,10 +56,10 @@ constexpr int32_t kBlockSize = 512;
 // A module file opened once for the whole run, with one instance switched on
 // at 48 kHz and 512 frames.
 struct LoadedEffect {
-    std::unique_ptr<host::ModuleLibrary> library;
-    host::EffectSession effect;
+    std::unique_ptr<ostrel::host::ModuleLibrary> library;
+    ostrel::host::EffectSession effect;
     // Switched on for the whole run, off before the session closes.
-    std::unique_ptr<host::EffectSession::SwitchedOn> on;
+    std::unique_ptr<ostrel::host::EffectSession::SwitchedOn> on;
     std::string error;
     // Whether loading, creating or switching on changed the calling thread's
     // floating-point modes (MXCSR), which openEffect then set back.
@@ -72,7 +72,7 @@ struct LoadedEffect {
 // afterwards, whatever the module did to them.
 LoadedEffect openEffect(const std::string& path);
 // Selects the program with this name; false if there is none.
-bool selectProgramNamed(const host::EffectInstance& effect, const std::string& name);
+bool selectProgramNamed(const ostrel::host::EffectInstance& effect, const std::string& name);
 
 // Stereo buffers for one block: noise (or another signal) in, room out.
 struct StereoBlock {

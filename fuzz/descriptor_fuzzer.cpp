@@ -199,8 +199,8 @@ private:
 int64_t hostCallsAfterCreation = 0;
 
 void checkNoHostCallSinceCreation() {
-    check(host::HostCallback::callCount() == hostCallsAfterCreation, "the module called its host",
-          host::HostCallback::callCount() - hostCallsAfterCreation);
+    check(ostrel::host::HostCallback::callCount() == hostCallsAfterCreation, "the module called its host",
+          ostrel::host::HostCallback::callCount() - hostCallsAfterCreation);
 }
 
 constexpr const char* kParameterNames[6] = {"GainIn",   "Shape1", "Shape2",
@@ -669,15 +669,15 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    host::HostCallback::reset();
-    AEffect* effect = VSTPluginMain(host::HostCallback::callback);
+    ostrel::host::HostCallback::reset();
+    AEffect* effect = VSTPluginMain(ostrel::host::HostCallback::callback);
     check(effect != nullptr, "the entry function returned null");
-    check(host::HostCallback::callCount() == 1, "creation called the host more than once",
-          host::HostCallback::callCount());
+    check(ostrel::host::HostCallback::callCount() == 1, "creation called the host more than once",
+          ostrel::host::HostCallback::callCount());
     // A second instance that the sequence never touches.
-    AEffect* bystander = VSTPluginMain(host::HostCallback::callback);
+    AEffect* bystander = VSTPluginMain(ostrel::host::HostCallback::callback);
     check(bystander != nullptr, "the entry function returned null");
-    hostCallsAfterCreation = host::HostCallback::callCount();
+    hostCallsAfterCreation = ostrel::host::HostCallback::callCount();
 
     ByteReader in(data, size);
     Session session(effect, in);

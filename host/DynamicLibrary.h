@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace host {
+namespace ostrel::host {
 
 // Loads the library at path; returns an opaque handle, or null with a reason in error.
 void* loadLibrary(const std::string& path, std::string& error);
@@ -13,4 +13,4 @@ void* loadLibrary(const std::string& path, std::string& error);
 void* findSymbol(void* handle, const char* name);
 void unloadLibrary(void* handle);
 
-}  // namespace host
+}  // namespace ostrel::host

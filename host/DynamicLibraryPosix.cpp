@@ -2,7 +2,7 @@
 
 #include "host/DynamicLibrary.h"
 
-namespace host {
+namespace ostrel::host {
 
 void* loadLibrary(const std::string& path, std::string& error) {
     // RTLD_LOCAL keeps the module's symbols out of the global namespace, as hosts do.
@@ -28,4 +28,4 @@ void unloadLibrary(void* handle) {
     }
 }
 
-}  // namespace host
+}  // namespace ostrel::host

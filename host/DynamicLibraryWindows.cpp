@@ -5,7 +5,7 @@
 
 #include "host/DynamicLibrary.h"
 
-namespace host {
+namespace ostrel::host {
 
 namespace {
 
@@ -55,4 +55,4 @@ void unloadLibrary(void* handle) {
     }
 }
 
-}  // namespace host
+}  // namespace ostrel::host

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-namespace host {
+namespace ostrel::host {
 
 EffectInstance::~EffectInstance() { close(); }
 
@@ -78,4 +78,4 @@ std::string EffectInstance::effectName() const { return queryText(effGetEffectNa
 std::string EffectInstance::vendorString() const { return queryText(effGetVendorString, 0, 256); }
 std::string EffectInstance::productString() const { return queryText(effGetProductString, 0, 256); }
 
-}  // namespace host
+}  // namespace ostrel::host

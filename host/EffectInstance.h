@@ -9,7 +9,7 @@
 #include "frame/Descriptor.h"
 #include "frame/Opcodes.h"
 
-namespace host {
+namespace ostrel::host {
 
 class EffectInstance {
 public:
@@ -51,4 +51,4 @@ private:
     AEffect* effect_;
 };
 
-}  // namespace host
+}  // namespace ostrel::host

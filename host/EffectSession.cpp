@@ -5,7 +5,7 @@
 #include "frame/Opcodes.h"
 #include "host/HostCallback.h"
 
-namespace host {
+namespace ostrel::host {
 
 EffectSession EffectSession::create(EntryFunction entry, Creation& outcome) {
     AEffect* effect = entry(HostCallback::callback);
@@ -73,4 +73,4 @@ EffectSession::SwitchedOn::~SwitchedOn() {
     effect_->dispatcher(effect_, effMainsChanged, 0, 0, nullptr, 0.0f);
 }
 
-}  // namespace host
+}  // namespace ostrel::host

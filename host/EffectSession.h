@@ -11,7 +11,7 @@
 #include "host/EffectInstance.h"
 #include "host/ModuleLibrary.h"
 
-namespace host {
+namespace ostrel::host {
 
 // Why an entry call gave no session.
 enum class Creation {
@@ -84,4 +84,4 @@ private:
     std::vector<float*> outputPointers_{nullptr};
 };
 
-}  // namespace host
+}  // namespace ostrel::host

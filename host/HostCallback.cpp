@@ -9,7 +9,7 @@
 
 #include "frame/Opcodes.h"
 
-namespace host {
+namespace ostrel::host {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::vector<HostCall> HostCallback::calls() {
 
 int64_t HostCallback::callCount() { return callsSoFar.load(kRelaxed); }
 
-}  // namespace host
+}  // namespace ostrel::host

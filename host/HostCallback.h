@@ -14,7 +14,7 @@
 
 #include "frame/Descriptor.h"
 
-namespace host {
+namespace ostrel::host {
 
 struct HostCall {
     AEffect* effect;
@@ -57,4 +57,4 @@ public:
     static int64_t callCount();
 };
 
-}  // namespace host
+}  // namespace ostrel::host

@@ -4,7 +4,7 @@
 
 #include "host/DynamicLibrary.h"
 
-namespace host {
+namespace ostrel::host {
 
 namespace {
 
@@ -43,4 +43,4 @@ EntryFunction ModuleLibrary::entryNamed(const char* name) const {
     return toEntry(findSymbol(handle_, name));
 }
 
-}  // namespace host
+}  // namespace ostrel::host

@@ -6,7 +6,7 @@
 
 #include "frame/Descriptor.h"
 
-namespace host {
+namespace ostrel::host {
 
 using EntryFunction = AEffect* (*)(audioMasterCallback);
 
@@ -33,4 +33,4 @@ private:
     EntryFunction entry_;
 };
 
-}  // namespace host
+}  // namespace ostrel::host

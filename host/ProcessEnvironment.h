@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace host {
+namespace ostrel::host {
 
 // The absolute path of the running executable, or the empty text when the
 // system cannot tell.
@@ -18,4 +18,4 @@ bool standardErrorIsTerminal();
 // The width of the terminal on standard error in columns, or 0 when unknown.
 int standardErrorColumns();
 
-}  // namespace host
+}  // namespace ostrel::host

@@ -6,7 +6,7 @@
 
 #include "host/ProcessEnvironment.h"
 
-namespace host {
+namespace ostrel::host {
 
 std::string executablePath() {
     // Linux names the executable of every process under /proc; readlink does
@@ -34,4 +34,4 @@ int standardErrorColumns() {
     return size.ws_col;
 }
 
-}  // namespace host
+}  // namespace ostrel::host

@@ -26,7 +26,7 @@
 namespace {
 
 using frame_test::GuardedBuffer;
-using host::HostCallback;
+using ostrel::host::HostCallback;
 using reference::bitsOf;
 
 // The smallest effect: supplies the one operation every effect must, and
@@ -51,7 +51,7 @@ public:
 
 class FrameBaseTest : public ::testing::Test {
 protected:
-    void SetUp() override { HostCallback::reset(host::Recording::on); }
+    void SetUp() override { HostCallback::reset(ostrel::host::Recording::on); }
 };
 
 // The descriptor as the AudioEffect constructor leaves it, read as bytes.
@@ -382,7 +382,7 @@ private:
 };
 
 void expectOneWantMidiCall(AEffect* effect) {
-    const std::vector<host::HostCall> calls = HostCallback::calls();
+    const std::vector<ostrel::host::HostCall> calls = HostCallback::calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].effect, effect);
     EXPECT_EQ(calls[0].opcode, audioMasterWantMidi);
@@ -399,7 +399,7 @@ TEST_F(FrameBaseTest, ResumeAsksForMidiOnlyForAnInstrumentOrAMidiReceiver) {
         EXPECT_TRUE(HostCallback::calls().empty()) << "plain effect";
     }
     for (int32_t answer : {0, -1, 2, std::numeric_limits<int32_t>::min()}) {
-        HostCallback::reset(host::Recording::on);
+        HostCallback::reset(ostrel::host::Recording::on);
         CapableEffect effect(answer);
         effect.resume();
         EXPECT_TRUE(HostCallback::calls().empty()) << "canDo answering " << answer;
@@ -407,14 +407,14 @@ TEST_F(FrameBaseTest, ResumeAsksForMidiOnlyForAnInstrumentOrAMidiReceiver) {
         EXPECT_EQ(effect.asked[0], "receiveVstMidiEvent");
     }
     {
-        HostCallback::reset(host::Recording::on);
+        HostCallback::reset(ostrel::host::Recording::on);
         CapableEffect effect(1);
         effect.resume();
         expectOneWantMidiCall(effect.getAeffect());
     }
     {
         // An instrument asks without consulting canDo.
-        HostCallback::reset(host::Recording::on);
+        HostCallback::reset(ostrel::host::Recording::on);
         CapableEffect effect(0);
         effect.isSynth(true);
         effect.resume();
@@ -423,12 +423,12 @@ TEST_F(FrameBaseTest, ResumeAsksForMidiOnlyForAnInstrumentOrAMidiReceiver) {
     }
     {
         // Switching on through the dispatcher reaches the same resume.
-        HostCallback::reset(host::Recording::on);
+        HostCallback::reset(ostrel::host::Recording::on);
         BareEffect effect;
         effect.isSynth(true);
         EXPECT_EQ(effect.dispatcher(effMainsChanged, 0, intptr_t{1} << 32, nullptr, 0.0f), 0);
         expectOneWantMidiCall(effect.getAeffect());
-        HostCallback::reset(host::Recording::on);
+        HostCallback::reset(ostrel::host::Recording::on);
         EXPECT_EQ(effect.dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f), 0);
         EXPECT_TRUE(HostCallback::calls().empty()) << "suspend asked the host";
     }

@@ -18,7 +18,7 @@
 namespace frame_test {
 
 // Sends a text opcode with a guarded buffer; the buffer shows what was written.
-inline GuardedBuffer queryGuarded(const host::EffectInstance& effect, int32_t opcode, int32_t index,
+inline GuardedBuffer queryGuarded(const ostrel::host::EffectInstance& effect, int32_t opcode, int32_t index,
                                   intptr_t value = 0, intptr_t* answer = nullptr) {
     GuardedBuffer buffer;
     const intptr_t result = effect.dispatch(opcode, index, value, buffer.data(), 0.0f);
@@ -62,7 +62,7 @@ inline std::ostream& operator<<(std::ostream& out, const ObservableState& state)
     return out;
 }
 
-inline ObservableState observe(const host::EffectInstance& effect) {
+inline ObservableState observe(const ostrel::host::EffectInstance& effect) {
     ObservableState state;
     state.currentProgram = effect.dispatch(effGetProgram);
     for (int32_t i = 0; i < 6; ++i) {
@@ -83,7 +83,7 @@ inline ObservableState observe(const host::EffectInstance& effect) {
 // The host callback's record starts empty and with its default answers.
 class FrameHostTest : public ::testing::Test {
 protected:
-    void SetUp() override { host::HostCallback::reset(host::Recording::on); }
+    void SetUp() override { ostrel::host::HostCallback::reset(ostrel::host::Recording::on); }
 };
 
 }  // namespace frame_test

@@ -21,7 +21,7 @@ using frame_test::FrameHostTest;
 using frame_test::GuardedBuffer;
 using frame_test::ObservableState;
 using frame_test::observe;
-using host::HostCallback;
+using ostrel::host::HostCallback;
 using reference::paddedBytes;
 
 constexpr intptr_t kIdentify = 0x4E764566;  // NvEf
@@ -146,9 +146,9 @@ class EveryOpcode : public FrameHostTest, public ::testing::WithParamInterface<O
 
 TEST_P(EveryOpcode, NeutralArgumentsGiveTheTableAnswerAndChangeNothing) {
     const OpcodeRow& row = GetParam();
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     ASSERT_TRUE(effect);
-    HostCallback::reset(host::Recording::on);
+    HostCallback::reset(ostrel::host::Recording::on);
     const ObservableState before = observe(effect);
 
     if (row.opcode == effClose) {
@@ -191,9 +191,9 @@ TEST_P(EveryOpcodeThatTouchesNoMemory, ArbitraryArgumentsGiveTheSameAnswersAndTo
     const OpcodeRow& row = GetParam();
     for (const ArgumentSet& arguments : kArgumentSets) {
         SCOPED_TRACE(arguments.name);
-        host::EffectInstance effect = testing_support::newEffect();
+        ostrel::host::EffectInstance effect = testing_support::newEffect();
         ASSERT_TRUE(effect);
-        HostCallback::reset(host::Recording::on);
+        HostCallback::reset(ostrel::host::Recording::on);
         const ObservableState before = observe(effect);
         GuardedBuffer record;
         GuardedBuffer second;
@@ -234,7 +234,7 @@ TEST_F(FrameHostTest, CloseWithArbitraryArgumentsAnswersOne) {
     for (const ArgumentSet& arguments : kArgumentSets) {
         AEffect* effect = newRawEffect();
         ASSERT_NE(effect, nullptr);
-        HostCallback::reset(host::Recording::on);
+        HostCallback::reset(ostrel::host::Recording::on);
         EXPECT_EQ(effect->dispatcher(effect, effClose, arguments.index, arguments.value,
                                      record.data(), arguments.opt),
                   1)
@@ -245,7 +245,7 @@ TEST_F(FrameHostTest, CloseWithArbitraryArgumentsAnswersOne) {
 }
 
 TEST_F(FrameHostTest, DeprecatedExtendedOpcodesAnswerZero) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t opcode : {28, 30, 31, 32, 36, 37, 43, 46, 53, 54, 55, 57}) {
         GuardedBuffer buffer;
         EXPECT_EQ(effect.dispatch(opcode, 1, 1, buffer.data(), 1.0f), 0) << "opcode " << opcode;
@@ -254,7 +254,7 @@ TEST_F(FrameHostTest, DeprecatedExtendedOpcodesAnswerZero) {
 }
 
 TEST_F(FrameHostTest, IdentifyAnswersNvEfWhateverTheArguments) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     GuardedBuffer buffer;
     struct Arguments {
         int32_t index;
@@ -293,12 +293,12 @@ class SetProgramValue : public FrameHostTest,
 // passes it goes on as its low 32 bits, and the effect refuses negative ones.
 TEST_P(SetProgramValue, ComparesInFullWidth) {
     const ProgramSelection& row = GetParam();
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.dispatch(effSetProgram, 0, 1);
     // An edit that a reselection of program 1 would undo.
     effect.setParameter(0, 0.9f);
     const ObservableState before = observe(effect);
-    HostCallback::reset(host::Recording::on);
+    HostCallback::reset(ostrel::host::Recording::on);
 
     EXPECT_EQ(effect.dispatch(effSetProgram, 0, row.value), 0);
     EXPECT_EQ(effect.dispatch(effGetProgram), row.programAfter);
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameHostTest, GetProgramAnswersTheCurrentProgramAtFullWidth) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (intptr_t program : {3, 0, 2, 1}) {
         effect.dispatch(effSetProgram, 0, program);
         EXPECT_EQ(effect.dispatch(effGetProgram, 7, -1, nullptr, 2.0f), program);
@@ -342,8 +342,8 @@ TEST_F(FrameHostTest, GetProgramAnswersTheCurrentProgramAtFullWidth) {
 // nothing a host can see: no host call (no request for MIDI), answer 0.
 // A value whose only set bit is bit 32 means resume; a host sees the same.
 TEST_F(FrameHostTest, MainsChangedCallsTheHostNotAtAll) {
-    host::EffectInstance effect = testing_support::newEffect();
-    HostCallback::reset(host::Recording::on);
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
+    HostCallback::reset(ostrel::host::Recording::on);
     const ObservableState before = observe(effect);
     for (intptr_t value : {intptr_t{1}, intptr_t{0}, intptr_t{1} << 32, intptr_t{-1},
                            std::numeric_limits<intptr_t>::min(), intptr_t{1}}) {
@@ -358,8 +358,8 @@ TEST_F(FrameHostTest, MainsChangedCallsTheHostNotAtAll) {
 // answer 0, no host call and no other change. Which argument is taken is
 // checked in the frame's white-box tests.
 TEST_F(FrameHostTest, SampleRateAndBlockSizeAnswerZeroAndChangeNothingVisible) {
-    host::EffectInstance effect = testing_support::newEffect();
-    HostCallback::reset(host::Recording::on);
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
+    HostCallback::reset(ostrel::host::Recording::on);
     const ObservableState before = observe(effect);
     const float rates[] = {44100.0f, 0.0f, -1.0f, 192000.0f,
                            std::numeric_limits<float>::quiet_NaN()};
@@ -374,7 +374,7 @@ TEST_F(FrameHostTest, SampleRateAndBlockSizeAnswerZeroAndChangeNothingVisible) {
 }
 
 TEST_F(FrameHostTest, GetChunkLeavesTheDataPointerAndSetChunkAnswersZero) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     GuardedBuffer chunk;
     for (int32_t isPreset : {0, 1, -1}) {
         void* data = chunk.data() + 3;
@@ -387,8 +387,8 @@ TEST_F(FrameHostTest, GetChunkLeavesTheDataPointerAndSetChunkAnswersZero) {
 }
 
 TEST_F(FrameHostTest, CanDoAnswersZeroForEveryText) {
-    host::EffectInstance effect = testing_support::newEffect();
-    HostCallback::reset(host::Recording::on);
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
+    HostCallback::reset(ostrel::host::Recording::on);
     const char* texts[] = {"receiveVstMidiEvent",
                            "receiveVstEvents",
                            "sendVstEvents",
@@ -408,7 +408,7 @@ TEST_F(FrameHostTest, CanDoAnswersZeroForEveryText) {
 }
 
 TEST_F(FrameHostTest, EveryIndexCanBeAutomated) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t index : {0, 1, 2, 3, 4, 5, 6, 7, 100, -1, -6, std::numeric_limits<int32_t>::min(),
                           std::numeric_limits<int32_t>::max()}) {
         EXPECT_EQ(effect.dispatch(effCanBeAutomated, index), 1) << "index " << index;
@@ -416,7 +416,7 @@ TEST_F(FrameHostTest, EveryIndexCanBeAutomated) {
 }
 
 TEST_F(FrameHostTest, CurrentMidiProgramAnswersMinusOneAtFullWidth) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t channel : {0, 1, 15, -1}) {
         GuardedBuffer record;
         const intptr_t answer =
@@ -445,7 +445,7 @@ class TotalSampleToProcess : public FrameHostTest,
                              public ::testing::WithParamInterface<TotalSamples> {};
 
 TEST_P(TotalSampleToProcess, AnswersTheLow32BitsWithTheirSign) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     EXPECT_EQ(effect.dispatch(effSetTotalSampleToProcess, 0, GetParam().value), GetParam().answer);
 }
 
@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameHostTest, GetSpeakerArrangementSetsBothPointersToNull) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     GuardedBuffer inputRecord, outputRecord;
     void* input = inputRecord.data();
     void* output = outputRecord.data();
@@ -486,7 +486,7 @@ TEST_F(FrameHostTest, GetSpeakerArrangementSetsBothPointersToNull) {
 
 // A null address for either pointer: nothing is written through the other.
 TEST_F(FrameHostTest, GetSpeakerArrangementWithANullAddressWritesNothing) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     GuardedBuffer record;
     void* pointer = record.data();
     EXPECT_EQ(effect.dispatch(effGetSpeakerArrangement, 0, 0, &pointer), 0);
@@ -499,7 +499,7 @@ TEST_F(FrameHostTest, GetSpeakerArrangementWithANullAddressWritesNothing) {
 }
 
 TEST_F(FrameHostTest, PropertyRecordsStayUntouched) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t opcode :
          {effGetInputProperties, effGetOutputProperties, effGetParameterProperties}) {
         for (int32_t index : {0, 1, 2, 5, 6, -1, 1000}) {
@@ -526,7 +526,7 @@ class IdentityTexts : public FrameHostTest, public ::testing::WithParamInterface
 
 TEST_P(IdentityTexts, AreWrittenWholeUnderTheirLimit) {
     const IdentityText& row = GetParam();
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t index : {0, 3, -1}) {
         intptr_t answer = 0;
         GuardedBuffer buffer = frame_test::queryGuarded(effect, row.opcode, index, 0, &answer);
@@ -546,7 +546,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameHostTest, IdentityNumbers) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     EXPECT_EQ(effect.dispatch(effGetVendorVersion), 1);
     EXPECT_EQ(effect.dispatch(effGetVstVersion), 2400);
     EXPECT_EQ(effect.dispatch(effGetPlugCategory), 0);
@@ -559,7 +559,7 @@ TEST_F(FrameHostTest, IdentityNumbers) {
 // Text and record opcodes given a null ptr: answer 0, nothing written, no
 // crash, whatever the index.
 TEST_F(FrameHostTest, TextOpcodesWithANullPointerDoNothing) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.dispatch(effSetProgram, 0, 2);
     effect.setParameter(4, 0.2f);
     const ObservableState before = observe(effect);
@@ -575,7 +575,7 @@ TEST_F(FrameHostTest, TextOpcodesWithANullPointerDoNothing) {
 }
 
 TEST_F(FrameHostTest, RequestsWithArgumentsAnswerZero) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     GuardedBuffer record;
     for (intptr_t value : {intptr_t{0}, intptr_t{1}, intptr_t{-1}, intptr_t{1} << 32}) {
         EXPECT_EQ(effect.dispatch(effSetBypass, 0, value), 0);

@@ -20,10 +20,10 @@
 namespace {
 
 using frame_test::FrameHostTest;
-using host::HostCallback;
+using ostrel::host::HostCallback;
 using reference::bitsOf;
 
-host::ModuleLibrary& shippedModule() {
+ostrel::host::ModuleLibrary& shippedModule() {
     return testing_support::loadedModule(testing_support::shippedModulePath());
 }
 
@@ -55,8 +55,8 @@ struct RawDescriptor {
 };
 
 TEST(FrameExports, BothEntryNamesResolveToTheSameFunction) {
-    host::EntryFunction pluginMain = shippedModule().entryNamed("VSTPluginMain");
-    host::EntryFunction mainName = shippedModule().entryNamed("main");
+    ostrel::host::EntryFunction pluginMain = shippedModule().entryNamed("VSTPluginMain");
+    ostrel::host::EntryFunction mainName = shippedModule().entryNamed("main");
     ASSERT_NE(pluginMain, nullptr);
     ASSERT_NE(mainName, nullptr);
     EXPECT_EQ(pluginMain, mainName);
@@ -65,7 +65,7 @@ TEST(FrameExports, BothEntryNamesResolveToTheSameFunction) {
 TEST_F(FrameHostTest, EntryAsksTheHostForItsVersionExactlyOnce) {
     AEffect* effect = shippedModule().entry()(HostCallback::callback);
     ASSERT_NE(effect, nullptr);
-    const std::vector<host::HostCall> calls = HostCallback::calls();
+    const std::vector<ostrel::host::HostCall> calls = HostCallback::calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].effect, nullptr);
     EXPECT_EQ(calls[0].opcode, audioMasterVersion);
@@ -73,7 +73,7 @@ TEST_F(FrameHostTest, EntryAsksTheHostForItsVersionExactlyOnce) {
     EXPECT_EQ(calls[0].value, 0);
     EXPECT_EQ(calls[0].ptr, nullptr);
     EXPECT_EQ(bitsOf(calls[0].opt), bitsOf(0.0f));
-    host::EffectInstance instance(effect);
+    ostrel::host::EffectInstance instance(effect);
     EXPECT_EQ(instance.close(), 1);
     EXPECT_EQ(HostCallback::calls().size(), 1u) << "closing called the host";
 }
@@ -82,9 +82,9 @@ TEST_F(FrameHostTest, EntryGivesNullWhenTheHostAnswersZero) {
     HostCallback::setAnswer(audioMasterVersion, 0);
     EXPECT_EQ(shippedModule().entry()(HostCallback::callback), nullptr);
     EXPECT_EQ(shippedModule().entryNamed("main")(HostCallback::callback), nullptr);
-    const std::vector<host::HostCall> calls = HostCallback::calls();
+    const std::vector<ostrel::host::HostCall> calls = HostCallback::calls();
     ASSERT_EQ(calls.size(), 2u) << "one version query per entry call and nothing else";
-    for (const host::HostCall& call : calls) {
+    for (const ostrel::host::HostCall& call : calls) {
         EXPECT_EQ(call.opcode, audioMasterVersion);
         EXPECT_EQ(call.effect, nullptr);
     }
@@ -105,7 +105,7 @@ TEST_P(EntryVersionAnswer, AnyNonZeroAnswerGivesAnEffect) {
     HostCallback::setAnswer(audioMasterVersion, GetParam().answer);
     AEffect* effect = shippedModule().entry()(HostCallback::callback);
     ASSERT_NE(effect, nullptr);
-    host::EffectInstance instance(effect);
+    ostrel::host::EffectInstance instance(effect);
     EXPECT_EQ(effect->magic, 0x56737450);
     EXPECT_EQ(HostCallback::calls().size(), 1u);
     EXPECT_EQ(instance.close(), 1);
@@ -128,7 +128,7 @@ TEST(FrameEntry, NullCallbackGivesNull) {
 }
 
 TEST(FrameDescriptor, RawBytesHoldTheLayoutTable) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     ASSERT_TRUE(effect);
     const RawDescriptor raw(effect.descriptor());
 
@@ -187,8 +187,8 @@ TEST(FrameDescriptor, RawBytesHoldTheLayoutTable) {
 }
 
 TEST(FrameDescriptor, TwoInstancesHaveTheirOwnDescriptorAndObject) {
-    host::EffectInstance first = testing_support::newEffect();
-    host::EffectInstance second = testing_support::newEffect();
+    ostrel::host::EffectInstance first = testing_support::newEffect();
+    ostrel::host::EffectInstance second = testing_support::newEffect();
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_NE(first.descriptor(), second.descriptor());
@@ -198,7 +198,7 @@ TEST(FrameDescriptor, TwoInstancesHaveTheirOwnDescriptorAndObject) {
 
 // The accumulating and double-precision entries are accepted and do nothing.
 TEST(FrameDescriptor, ProcessAndDoubleReplacingLeaveTheBuffersAsTheyWere) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     ASSERT_TRUE(effect);
     for (int32_t frames : {0, 1, 7, 8, 9, 64}) {
         std::vector<float> in0(64), in1(64), out0(64), out1(64);
@@ -233,7 +233,7 @@ TEST(FrameDescriptor, ProcessAndDoubleReplacingLeaveTheBuffersAsTheyWere) {
 }
 
 TEST_F(FrameHostTest, DescriptorBytesStayAsConstructedWhateverTheHostDoes) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     ASSERT_TRUE(effect);
     const RawDescriptor before(effect.descriptor());
     effect.setParameter(0, 0.9f);
@@ -254,14 +254,14 @@ TEST_F(FrameHostTest, DescriptorBytesStayAsConstructedWhateverTheHostDoes) {
 }
 
 TEST(FrameClose, CloseAnswersOne) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     ASSERT_TRUE(effect);
     EXPECT_EQ(effect.close(), 1);
 }
 
 TEST(FrameInstances, TwoInstancesShareNoState) {
-    host::EffectInstance first = testing_support::newEffect();
-    host::EffectInstance second = testing_support::newEffect();
+    ostrel::host::EffectInstance first = testing_support::newEffect();
+    ostrel::host::EffectInstance second = testing_support::newEffect();
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     const frame_test::ObservableState untouched = frame_test::observe(second);
@@ -286,7 +286,7 @@ TEST(FrameInstances, TwoInstancesShareNoState) {
 
 TEST(FrameInstances, ManyInstancesLiveSideBySideAndClose) {
     constexpr int kCount = 128;
-    std::vector<host::EffectInstance> effects;
+    std::vector<ostrel::host::EffectInstance> effects;
     std::set<const AEffect*> descriptors;
     for (int i = 0; i < kCount; ++i) {
         effects.push_back(testing_support::newEffect());
@@ -296,16 +296,16 @@ TEST(FrameInstances, ManyInstancesLiveSideBySideAndClose) {
     }
     EXPECT_EQ(descriptors.size(), static_cast<size_t>(kCount));
     for (int i = 0; i < kCount; ++i) {
-        const host::EffectInstance& effect = effects[static_cast<size_t>(i)];
+        const ostrel::host::EffectInstance& effect = effects[static_cast<size_t>(i)];
         EXPECT_EQ(bitsOf(effect.getParameter(i % 6)), bitsOf(static_cast<float>(i) / kCount))
             << "instance " << i;
     }
-    for (host::EffectInstance& effect : effects) {
+    for (ostrel::host::EffectInstance& effect : effects) {
         EXPECT_EQ(effect.close(), 1);
     }
     // Creating and closing one after another, as a host scanning modules does.
     for (int i = 0; i < 2000; ++i) {
-        host::EffectInstance effect = testing_support::newEffect();
+        ostrel::host::EffectInstance effect = testing_support::newEffect();
         ASSERT_TRUE(effect) << "instance " << i;
         ASSERT_EQ(effect.close(), 1) << "instance " << i;
     }
@@ -316,10 +316,10 @@ TEST(FrameModule, SurvivesLoadingAndUnloadingManyTimes) {
     // it, so closing the library unloads it) and starts from factory state.
     for (int round = 0; round < 25; ++round) {
         std::string error;
-        std::unique_ptr<host::ModuleLibrary> module =
-            host::ModuleLibrary::open(testing_support::shippedModulePath(), error);
+        std::unique_ptr<ostrel::host::ModuleLibrary> module =
+            ostrel::host::ModuleLibrary::open(testing_support::shippedModulePath(), error);
         ASSERT_NE(module, nullptr) << error;
-        host::EffectInstance effect(module->entry()(HostCallback::callback));
+        ostrel::host::EffectInstance effect(module->entry()(HostCallback::callback));
         ASSERT_TRUE(effect) << "round " << round;
         EXPECT_EQ(effect.programName(), "Subtle") << "round " << round;
         char name[] = "Changed";

@@ -19,7 +19,7 @@
 namespace {
 
 using frame_test::GuardedBuffer;
-using host::HostCallback;
+using ostrel::host::HostCallback;
 using reference::bitsOf;
 
 class ServiceEffect : public AudioEffectX {
@@ -229,13 +229,13 @@ std::vector<ServiceRow> serviceRows() {
 
 class HostService : public ::testing::TestWithParam<ServiceRow> {
 protected:
-    void SetUp() override { HostCallback::reset(host::Recording::on); }
+    void SetUp() override { HostCallback::reset(ostrel::host::Recording::on); }
 };
 
 TEST_P(HostService, SendsItsOpcodeOnceAndConvertsTheAnswer) {
     const ServiceRow& row = GetParam();
     for (const AnswerCase& answer : row.answers) {
-        HostCallback::reset(host::Recording::on);
+        HostCallback::reset(ostrel::host::Recording::on);
         GuardedBuffer argument;
         const intptr_t hostAnswer =
             answer.hostAnswer == kArgumentAddress ? address(argument.data()) : answer.hostAnswer;
@@ -245,7 +245,7 @@ TEST_P(HostService, SendsItsOpcodeOnceAndConvertsTheAnswer) {
         ServiceEffect effect(HostCallback::callback);
         const intptr_t result = row.call(effect, argument.data());
         EXPECT_EQ(result, expected) << "host answering " << hostAnswer;
-        const std::vector<host::HostCall> calls = HostCallback::calls();
+        const std::vector<ostrel::host::HostCall> calls = HostCallback::calls();
         ASSERT_EQ(calls.size(), 1u) << "host answering " << hostAnswer;
         EXPECT_EQ(calls[0].effect, effect.getAeffect());
         EXPECT_EQ(calls[0].opcode, row.opcode);
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Services, HostService, ::testing::ValuesIn(serviceRows(
 
 class HostServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { HostCallback::reset(host::Recording::on); }
+    void SetUp() override { HostCallback::reset(ostrel::host::Recording::on); }
 };
 
 TEST_F(HostServiceTest, RecordServicesGivenNoRecordAnswerFalseWithoutACall) {
@@ -303,14 +303,14 @@ TEST_F(HostServiceTest, UpdateSampleRateStoresOnlyPositiveAnswers) {
         {96001, 96001.0f},
     };
     for (const Case& c : cases) {
-        HostCallback::reset(host::Recording::on);
+        HostCallback::reset(ostrel::host::Recording::on);
         HostCallback::setAnswer(audioMasterGetSampleRate, c.answer);
         ServiceEffect effect(HostCallback::callback);
         effect.setSampleRate(22050.0f);
         const double result = effect.updateSampleRate();
         EXPECT_EQ(result, static_cast<double>(c.stored)) << "answer " << c.answer;
         EXPECT_EQ(bitsOf(effect.getSampleRate()), bitsOf(c.stored)) << "answer " << c.answer;
-        const std::vector<host::HostCall> calls = HostCallback::calls();
+        const std::vector<ostrel::host::HostCall> calls = HostCallback::calls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].opcode, audioMasterGetSampleRate);
         EXPECT_EQ(calls[0].effect, effect.getAeffect());
@@ -341,13 +341,13 @@ TEST_F(HostServiceTest, UpdateBlockSizeStoresOnlyPositiveAnswers) {
         {0x7FFFFFFF, 0x7FFFFFFF},
     };
     for (const Case& c : cases) {
-        HostCallback::reset(host::Recording::on);
+        HostCallback::reset(ostrel::host::Recording::on);
         HostCallback::setAnswer(audioMasterGetBlockSize, c.answer);
         ServiceEffect effect(HostCallback::callback);
         effect.setBlockSize(77);
         EXPECT_EQ(effect.updateBlockSize(), c.stored) << "answer " << c.answer;
         EXPECT_EQ(effect.getBlockSize(), c.stored) << "answer " << c.answer;
-        const std::vector<host::HostCall> calls = HostCallback::calls();
+        const std::vector<ostrel::host::HostCall> calls = HostCallback::calls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].opcode, audioMasterGetBlockSize);
         EXPECT_EQ(calls[0].effect, effect.getAeffect());
@@ -378,7 +378,7 @@ TEST_F(HostServiceTest, SetParameterAutomatedSetsThenTellsTheHost) {
     ASSERT_EQ(effect.setCalls.size(), 1u);
     EXPECT_EQ(effect.setCalls[0], "2=" + std::to_string(0.75f));
     EXPECT_EQ(setCallsSeenByHost, effect.setCalls);
-    const std::vector<host::HostCall> calls = HostCallback::calls();
+    const std::vector<ostrel::host::HostCall> calls = HostCallback::calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].effect, effect.getAeffect());
     EXPECT_EQ(calls[0].opcode, audioMasterAutomate);

@@ -31,7 +31,7 @@ constexpr size_t kTextBytes = kTextLimit + 1;
 
 // Checks that a text query wrote exactly the nine bytes of text padded with
 // NULs and nothing past them.
-void expectParameterText(const host::EffectInstance& effect, int32_t opcode, int32_t index,
+void expectParameterText(const ostrel::host::EffectInstance& effect, int32_t opcode, int32_t index,
                          const std::string& expected) {
     intptr_t answer = -1;
     GuardedBuffer buffer = frame_test::queryGuarded(effect, opcode, index, 0, &answer);
@@ -43,7 +43,7 @@ void expectParameterText(const host::EffectInstance& effect, int32_t opcode, int
 }
 
 TEST_F(FrameHostTest, NewEffectHasTheDefaultValues) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     const float defaults[] = {0.5f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f};
     for (int32_t i = 0; i < 6; ++i) {
         EXPECT_EQ(bitsOf(effect.getParameter(i)), bitsOf(defaults[i])) << "parameter " << i;
@@ -56,7 +56,7 @@ TEST_F(FrameHostTest, NewEffectHasTheDefaultValues) {
 }
 
 TEST_F(FrameHostTest, OutOfRangeIndicesReadZero) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t index : {6, 7, 100, -1, -6, std::numeric_limits<int32_t>::min(),
                           std::numeric_limits<int32_t>::max()}) {
         EXPECT_EQ(bitsOf(effect.getParameter(index)), bitsOf(0.0f)) << "index " << index;
@@ -71,7 +71,7 @@ TEST_F(FrameHostTest, ValuesAreStoredAsGivenWithoutClamping) {
                                   0xFF800000u,    0x00000001u,   0x7FC12345u,        0xFFC00000u,
                                   bitsOf(-1e7f),  bitsOf(123.0f)};
     for (int32_t index = 0; index < 6; ++index) {
-        host::EffectInstance effect = testing_support::newEffect();
+        ostrel::host::EffectInstance effect = testing_support::newEffect();
         for (uint32_t bits : valueBits) {
             effect.setParameter(index, floatOf(bits));
             EXPECT_EQ(bitsOf(effect.getParameter(index)), bits)
@@ -82,7 +82,7 @@ TEST_F(FrameHostTest, ValuesAreStoredAsGivenWithoutClamping) {
 
 TEST_F(FrameHostTest, SettingOneParameterChangesOnlyThatOne) {
     for (int32_t index = 0; index < 6; ++index) {
-        host::EffectInstance effect = testing_support::newEffect();
+        ostrel::host::EffectInstance effect = testing_support::newEffect();
         const ObservableState before = observe(effect);
         effect.setParameter(index, 0.3f);
         ObservableState after = observe(effect);
@@ -100,7 +100,7 @@ TEST_F(FrameHostTest, SettingOneParameterChangesOnlyThatOne) {
 // record is not visible to a host apart from its name: selecting a program
 // rewrites its record with the factory values before applying it.)
 TEST_F(FrameHostTest, OutOfRangeIndicesChangeNothing) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.dispatch(effSetProgram, 0, 3);
     effect.setParameter(2, 0.6f);
     const ObservableState before = observe(effect);
@@ -118,7 +118,7 @@ struct ParameterTexts {
 };
 
 TEST_F(FrameHostTest, NamesAndLabelsAreWrittenWholeAndPadded) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     const ParameterTexts texts[] = {{"GainIn", "dB"},     {"Shape1", "Shape1"},
                                     {"Shape2", "Shape2"}, {"Shape1/2", "% Shape1"},
                                     {"Wet", "%"},         {"GainOut", "dB"}};
@@ -129,7 +129,7 @@ TEST_F(FrameHostTest, NamesAndLabelsAreWrittenWholeAndPadded) {
 }
 
 TEST_F(FrameHostTest, EightCharacterTextsArriveWhole) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     GuardedBuffer label = frame_test::queryGuarded(effect, effGetParamLabel, 3);
     EXPECT_EQ(label.bytes(9), std::string("% Shape1\0", 9));
     EXPECT_TRUE(label.untouchedFrom(9));
@@ -139,7 +139,7 @@ TEST_F(FrameHostTest, EightCharacterTextsArriveWhole) {
 }
 
 TEST_F(FrameHostTest, TextQueriesForOutOfRangeIndicesWriteNothing) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay}) {
         for (int32_t index : {6, 7, 100, -1, -6, std::numeric_limits<int32_t>::min(),
                               std::numeric_limits<int32_t>::max()}) {
@@ -165,7 +165,7 @@ class DisplayTable : public FrameHostTest, public ::testing::WithParamInterface<
 
 TEST_P(DisplayTable, ShowsTheText) {
     const DisplayRow& row = GetParam();
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.setParameter(row.index, row.value);
     expectParameterText(effect, effGetParamDisplay, row.index, row.text);
 }
@@ -255,7 +255,7 @@ TEST_F(FrameHostTest, DisplaysFollowTheReferenceFormats) {
                            -0.7f,      2.0e-5f, 0.0625f,  0.015625f,   0.9f,   0.26f};
     values.insert(values.end(), std::begin(extra), std::end(extra));
     for (int32_t index = 0; index < 6; ++index) {
-        host::EffectInstance effect = testing_support::newEffect();
+        ostrel::host::EffectInstance effect = testing_support::newEffect();
         for (float value : values) {
             effect.setParameter(index, value);
             SCOPED_TRACE("index " + std::to_string(index) + " value " + std::to_string(value));
@@ -266,7 +266,7 @@ TEST_F(FrameHostTest, DisplaysFollowTheReferenceFormats) {
 }
 
 TEST_F(FrameHostTest, GainDisplayShowsTheFactorWhileTheValueStaysStored) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.setParameter(0, 0.25f);
     EXPECT_EQ(bitsOf(effect.getParameter(0)), bitsOf(0.25f));
     expectParameterText(effect, effGetParamDisplay, 0, "-6.02059");

@@ -42,7 +42,7 @@ const FactoryProgram kFactory[4] = {
      {0x3E000347u, bitsOf(0.75f), bitsOf(0.25f), bitsOf(0.75f), bitsOf(1.0f), bitsOf(0.5f)}},
 };
 
-void expectCurrentName(const host::EffectInstance& effect, const std::string& expected) {
+void expectCurrentName(const ostrel::host::EffectInstance& effect, const std::string& expected) {
     intptr_t answer = -1;
     GuardedBuffer buffer = frame_test::queryGuarded(effect, effGetProgramName, 0, 0, &answer);
     EXPECT_EQ(answer, 0);
@@ -51,7 +51,7 @@ void expectCurrentName(const host::EffectInstance& effect, const std::string& ex
     EXPECT_TRUE(buffer.untouchedFrom(kNameBytes)) << "wrote past position 23";
 }
 
-void expectIndexedName(const host::EffectInstance& effect, int32_t index,
+void expectIndexedName(const ostrel::host::EffectInstance& effect, int32_t index,
                        const std::string& expected, intptr_t category = 0) {
     intptr_t answer = -1;
     GuardedBuffer buffer =
@@ -63,11 +63,11 @@ void expectIndexedName(const host::EffectInstance& effect, int32_t index,
     EXPECT_TRUE(buffer.untouchedFrom(kNameBytes)) << "wrote past position 23";
 }
 
-void rename(const host::EffectInstance& effect, std::string name) {
+void rename(const ostrel::host::EffectInstance& effect, std::string name) {
     EXPECT_EQ(effect.dispatch(effSetProgramName, 0, 0, name.data()), 0);
 }
 
-void expectFactoryValues(const host::EffectInstance& effect, int32_t program) {
+void expectFactoryValues(const ostrel::host::EffectInstance& effect, int32_t program) {
     for (int32_t i = 0; i < 6; ++i) {
         EXPECT_EQ(bitsOf(effect.getParameter(i)), kFactory[program].valueBits[i])
             << "program " << program << " parameter " << i;
@@ -75,7 +75,7 @@ void expectFactoryValues(const host::EffectInstance& effect, int32_t program) {
 }
 
 TEST_F(FrameHostTest, NewEffectHasTheFactoryBankWithProgramZeroCurrent) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     EXPECT_EQ(effect.dispatch(effGetProgram), 0);
     expectCurrentName(effect, "Subtle");
     for (int32_t i = 0; i < 4; ++i) {
@@ -85,7 +85,7 @@ TEST_F(FrameHostTest, NewEffectHasTheFactoryBankWithProgramZeroCurrent) {
 }
 
 TEST_F(FrameHostTest, SelectingAProgramAppliesItsFactoryValues) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t program : {1, 2, 3, 0, 3, 1}) {
         EXPECT_EQ(effect.dispatch(effSetProgram, 0, program), 0);
         EXPECT_EQ(effect.dispatch(effGetProgram), program);
@@ -97,7 +97,7 @@ TEST_F(FrameHostTest, SelectingAProgramAppliesItsFactoryValues) {
 // What the displays of each factory program show, from the reference
 // formats: the gains as the decibels of twice their value.
 TEST_F(FrameHostTest, FactoryProgramDisplays) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t program = 0; program < 4; ++program) {
         effect.dispatch(effSetProgram, 0, program);
         for (int32_t i = 0; i < 6; ++i) {
@@ -116,7 +116,7 @@ TEST_F(FrameHostTest, FactoryProgramDisplays) {
 }
 
 TEST_F(FrameHostTest, IndexedNamesIgnoreTheCategory) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (intptr_t category : {intptr_t{0}, intptr_t{1}, intptr_t{-1}, intptr_t{7},
                               intptr_t{std::numeric_limits<int32_t>::min()},
                               (intptr_t{1} << 32) | 3, std::numeric_limits<intptr_t>::min()}) {
@@ -127,7 +127,7 @@ TEST_F(FrameHostTest, IndexedNamesIgnoreTheCategory) {
 }
 
 TEST_F(FrameHostTest, IndexedNamesOutsideTheBankAnswerZeroAndWriteNothing) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t index : {4, 5, 100, -1, -4, std::numeric_limits<int32_t>::min(),
                           std::numeric_limits<int32_t>::max()}) {
         for (intptr_t category : {intptr_t{0}, intptr_t{1}, intptr_t{-1}, intptr_t{4}}) {
@@ -153,7 +153,7 @@ class Renaming : public FrameHostTest, public ::testing::WithParamInterface<Rena
 
 TEST_P(Renaming, StoresAtMost23Characters) {
     const RenameRow& row = GetParam();
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.dispatch(effSetProgram, 0, 3);
     rename(effect, row.given);
     expectCurrentName(effect, row.stored);
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A program named exactly "Init" is shown with its 1-based number; the
 // indexed query shows the stored name as it is.
 TEST_F(FrameHostTest, InitIsNumberedInTheCurrentName) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     for (int32_t program = 0; program < 4; ++program) {
         effect.dispatch(effSetProgram, 0, program);
         rename(effect, "Init");
@@ -194,7 +194,7 @@ TEST_F(FrameHostTest, InitIsNumberedInTheCurrentName) {
 }
 
 TEST_F(FrameHostTest, RenamedProgramKeepsItsNameUntilItIsSelectedAgain) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.dispatch(effSetProgram, 0, 2);
     rename(effect, "Mine");
     effect.dispatch(effSetProgram, 0, 0);
@@ -208,7 +208,7 @@ TEST_F(FrameHostTest, RenamedProgramKeepsItsNameUntilItIsSelectedAgain) {
 }
 
 TEST_F(FrameHostTest, EditsDoNotSurviveReselection) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.dispatch(effSetProgram, 0, 1);
     effect.setParameter(0, 0.9f);
     effect.setParameter(5, 0.1f);
@@ -222,7 +222,7 @@ TEST_F(FrameHostTest, EditsDoNotSurviveReselection) {
 }
 
 TEST_F(FrameHostTest, EditsSurviveWhileTheProgramStaysCurrent) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.dispatch(effSetProgram, 0, 2);
     effect.setParameter(4, 0.2f);
     // Requests that are not program selections leave the edit alone.
@@ -245,7 +245,7 @@ TEST_F(FrameHostTest, EditsSurviveWhileTheProgramStaysCurrent) {
 // Selecting the current program is not skipped: it reapplies the factory
 // values and name.
 TEST_F(FrameHostTest, SelectingTheCurrentProgramReappliesIt) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.dispatch(effSetProgram, 0, 1);
     effect.setParameter(0, 0.9f);
     effect.setParameter(3, 0.0f);
@@ -256,7 +256,7 @@ TEST_F(FrameHostTest, SelectingTheCurrentProgramReappliesIt) {
 }
 
 TEST_F(FrameHostTest, RefusedSelectionsChangeNothing) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     effect.dispatch(effSetProgram, 0, 3);
     effect.setParameter(1, 0.125f);
     rename(effect, "Kept");

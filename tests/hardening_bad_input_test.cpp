@@ -123,7 +123,7 @@ protected:
         EXPECT_EQ(bitsOf(out[0]), bitsOf(wideLane(c, 0.5f)));
     }
 
-    host::EffectInstance effect_{nullptr};
+    ostrel::host::EffectInstance effect_{nullptr};
 };
 
 TEST_P(BadInput, ParameterIndexAboveRange) {
@@ -337,7 +337,7 @@ TEST_P(BadInput, NullPointers) {
 }
 
 TEST_P(BadInput, HostCallbackMissingOrAnsweringZero) {
-    host::EntryFunction entry = testing_support::loadedModule(GetParam().path).entry();
+    ostrel::host::EntryFunction entry = testing_support::loadedModule(GetParam().path).entry();
     EXPECT_EQ(entry(nullptr), nullptr);
     EXPECT_EQ(
         entry([](AEffect*, int32_t, int32_t, intptr_t, void*, float) -> intptr_t { return 0; }),

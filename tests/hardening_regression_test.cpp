@@ -36,7 +36,7 @@ TEST_P(Regression, WidePathKeepsTheSignOfANanSampleUnderANanGain) {
         {"negative signalling sample, positive gain", 0x7FC00000u, 0xFF800001u, 0xBF800000u},
         {"positive sample, positive gain", 0x7FC00000u, 0x7FC00001u, 0x3F800000u},
     };
-    host::EffectInstance effect = testing_support::newEffect(GetParam().path);
+    ostrel::host::EffectInstance effect = testing_support::newEffect(GetParam().path);
     // A short block and a long one: the wide kernel runs them in loops of
     // their own.
     for (int32_t frames : {16, 136}) {

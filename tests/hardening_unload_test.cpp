@@ -23,9 +23,9 @@ using testing_support::ModuleUnderTest;
 
 void loadUseAndUnload(const char* path) {
     std::string error;
-    std::unique_ptr<host::ModuleLibrary> module = host::ModuleLibrary::open(path, error);
+    std::unique_ptr<ostrel::host::ModuleLibrary> module = ostrel::host::ModuleLibrary::open(path, error);
     ASSERT_NE(module, nullptr) << error;
-    AEffect* effect = module->entry()(host::HostCallback::callback);
+    AEffect* effect = module->entry()(ostrel::host::HostCallback::callback);
     ASSERT_NE(effect, nullptr);
     ASSERT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
 }

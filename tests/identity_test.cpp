@@ -144,7 +144,7 @@ std::vector<std::string> referenceTexts() {
 
 std::vector<std::string> moduleTexts(const std::string& path) {
     std::vector<std::string> lines;
-    host::EffectInstance effect = testing_support::newEffect(path);
+    ostrel::host::EffectInstance effect = testing_support::newEffect(path);
     const AEffect* d = effect.descriptor();
     lines.push_back(descriptorLine(d->magic, d->numPrograms, d->numParams, d->numInputs,
                                    d->numOutputs, d->flags, d->initialDelay, d->uniqueID,
@@ -274,7 +274,7 @@ std::vector<float> referenceAudio(const AudioSetting& setting) {
 }
 
 std::vector<float> moduleAudio(const std::string& path, const AudioSetting& setting) {
-    host::EffectInstance effect = testing_support::newEffect(path);
+    ostrel::host::EffectInstance effect = testing_support::newEffect(path);
     effect.dispatch(effSetProgram, 0, setting.program);
     if (setting.changedIndex >= 0) {
         effect.setParameter(setting.changedIndex, setting.changedValue);

@@ -31,7 +31,7 @@ intptr_t closeEffect(AEffect* effect) {
 
 class Lifetime : public ::testing::TestWithParam<ModuleUnderTest> {
 protected:
-    host::EntryFunction entry() const {
+    ostrel::host::EntryFunction entry() const {
         return testing_support::loadedModule(GetParam().path).entry();
     }
     // A few instances first, alive at once, so that what the C runtime sets
@@ -40,7 +40,7 @@ protected:
     void warmUp() const {
         AEffect* effects[16] = {};
         for (AEffect*& effect : effects) {
-            effect = entry()(host::HostCallback::callback);
+            effect = entry()(ostrel::host::HostCallback::callback);
             ASSERT_NE(effect, nullptr);
         }
         for (AEffect* effect : effects) {
@@ -58,7 +58,7 @@ TEST_P(Lifetime, TenThousandInstancesOneAfterAnother) {
     float* outputs[2] = {output0, output1};
     const size_t before = heapInUse();
     for (int i = 0; i < kInstances; ++i) {
-        AEffect* effect = entry()(host::HostCallback::callback);
+        AEffect* effect = entry()(ostrel::host::HostCallback::callback);
         ASSERT_NE(effect, nullptr) << "instance " << i;
         ASSERT_EQ(effect->magic, kEffectMagic) << "instance " << i;
         effect->setParameter(effect, 4, 0.25f);
@@ -78,7 +78,7 @@ TEST_P(Lifetime, TenThousandInstancesAliveAtOnceKeepTheirOwnState) {
     sorted.reserve(kInstances);
     const size_t before = heapInUse();
     for (int i = 0; i < kInstances; ++i) {
-        AEffect* effect = entry()(host::HostCallback::callback);
+        AEffect* effect = entry()(ostrel::host::HostCallback::callback);
         ASSERT_NE(effect, nullptr) << "instance " << i;
         // A value of each instance's own, exact in single precision.
         effect->setParameter(effect, 4, static_cast<float>(i) / 16384.0f);

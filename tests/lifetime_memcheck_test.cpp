@@ -53,7 +53,7 @@ void fillInput(Channel& channel, float phase) {
 
 // Processes frames of both channels into separate outputs and in place, and
 // checks that the two agree bit for bit and stay within full scale.
-void processAndCheck(host::EffectInstance& effect, size_t frames, size_t offset) {
+void processAndCheck(ostrel::host::EffectInstance& effect, size_t frames, size_t offset) {
     Channel in0(frames, offset), in1(frames, offset);
     Channel out0(frames, offset), out1(frames, offset);
     fillInput(in0, 0.0f);
@@ -75,7 +75,7 @@ void processAndCheck(host::EffectInstance& effect, size_t frames, size_t offset)
 }
 
 // A text query into a buffer of exactly limit + 1 bytes.
-std::string queryExact(host::EffectInstance& effect, int32_t opcode, int32_t index, size_t limit) {
+std::string queryExact(ostrel::host::EffectInstance& effect, int32_t opcode, int32_t index, size_t limit) {
     std::unique_ptr<char[]> text(new char[limit + 1]);
     std::memset(text.get(), 'x', limit + 1);
     effect.dispatch(opcode, index, 0, text.get());
@@ -84,9 +84,9 @@ std::string queryExact(host::EffectInstance& effect, int32_t opcode, int32_t ind
 }
 
 // What a host does with an instance in a session.
-void driveSession(host::EffectSession& effect) {
+void driveSession(ostrel::host::EffectSession& effect) {
     effect.open(48000.0, 512);
-    const host::EffectSession::SwitchedOn on = effect.switchOn();
+    const ostrel::host::EffectSession::SwitchedOn on = effect.switchOn();
     for (int32_t program = 0; program < 4; ++program) {
         effect.dispatch(effSetProgram, 0, program);
         queryExact(effect, effGetProgramName, 0, 23);
@@ -118,17 +118,17 @@ void driveSession(host::EffectSession& effect) {
 class Memcheck : public ::testing::TestWithParam<ModuleUnderTest> {};
 
 TEST_P(Memcheck, InstancesAliveTogetherAreDrivenAndClosed) {
-    host::EntryFunction entry = testing_support::loadedModule(GetParam().path).entry();
-    std::vector<host::EffectSession> effects;
+    ostrel::host::EntryFunction entry = testing_support::loadedModule(GetParam().path).entry();
+    std::vector<ostrel::host::EffectSession> effects;
     for (int i = 0; i < 8; ++i) {
-        host::Creation outcome;
-        effects.push_back(host::EffectSession::create(entry, outcome));
-        ASSERT_EQ(outcome, host::Creation::created);
+        ostrel::host::Creation outcome;
+        effects.push_back(ostrel::host::EffectSession::create(entry, outcome));
+        ASSERT_EQ(outcome, ostrel::host::Creation::created);
     }
-    for (host::EffectSession& effect : effects) {
+    for (ostrel::host::EffectSession& effect : effects) {
         driveSession(effect);
     }
-    for (host::EffectSession& effect : effects) {
+    for (ostrel::host::EffectSession& effect : effects) {
         EXPECT_EQ(effect.close(), 1);
     }
 }
@@ -136,13 +136,13 @@ TEST_P(Memcheck, InstancesAliveTogetherAreDrivenAndClosed) {
 TEST_P(Memcheck, ModuleLoadedAndUnloadedWithInstancesInBetween) {
     for (int load = 0; load < 5; ++load) {
         std::string error;
-        std::unique_ptr<host::ModuleLibrary> module =
-            host::ModuleLibrary::open(GetParam().path, error);
+        std::unique_ptr<ostrel::host::ModuleLibrary> module =
+            ostrel::host::ModuleLibrary::open(GetParam().path, error);
         ASSERT_NE(module, nullptr) << error;
         for (int i = 0; i < 3; ++i) {
-            AEffect* descriptor = module->entry()(host::HostCallback::callback);
+            AEffect* descriptor = module->entry()(ostrel::host::HostCallback::callback);
             ASSERT_NE(descriptor, nullptr);
-            host::EffectInstance effect(descriptor);
+            ostrel::host::EffectInstance effect(descriptor);
             processAndCheck(effect, 17, 1);
             EXPECT_EQ(effect.close(), 1);
         }

@@ -106,7 +106,7 @@ TEST(CreationOutOfMemory, EntryAnswersNullAndLeaksNothingWhateverAllocationFails
     int allocationsOfCreation = 0;
     for (int failAt = 1; failAt <= kLastAttempt && allocationsOfCreation == 0; ++failAt) {
         openWindow(failAt);
-        AEffect* effect = VSTPluginMain(host::HostCallback::callback);
+        AEffect* effect = VSTPluginMain(ostrel::host::HostCallback::callback);
         closeWindow();
         if (effect == nullptr) {
             EXPECT_EQ(window.failures, 1)

@@ -20,12 +20,12 @@ EntryFunction entryOf(const std::string& path) {
         return found->second;
     }
     std::string error;
-    void* handle = host::loadLibrary(path, error);
+    void* handle = ostrel::host::loadLibrary(path, error);
     EXPECT_NE(handle, nullptr) << path << ": " << error;
     if (handle == nullptr) {
         return nullptr;
     }
-    void* symbol = host::findSymbol(handle, "lv2_descriptor");
+    void* symbol = ostrel::host::findSymbol(handle, "lv2_descriptor");
     EXPECT_NE(symbol, nullptr) << path << " does not export lv2_descriptor";
     EntryFunction entry = nullptr;
     static_assert(sizeof(entry) == sizeof(symbol), "function and data pointers differ in size");

@@ -35,7 +35,7 @@ std::string kernelName(const ::testing::TestParamInfo<ModuleUnderTest>& info) {
 
 // Nine frames of x on both channels: frames 0 to 7 go through the wide path,
 // frame 8 through the scalar path. Returns channel 0; channel 1 must agree.
-std::vector<float> nineFramesOf(const host::EffectInstance& effect, float x) {
+std::vector<float> nineFramesOf(const ostrel::host::EffectInstance& effect, float x) {
     std::vector<float> channel0(9, x);
     std::vector<float> channel1(9, x);
     std::vector<float> outputs0(9, 777.0f);
@@ -57,8 +57,8 @@ std::vector<float> nineFramesOf(const host::EffectInstance& effect, float x) {
 
 class ProcessingExamples : public ::testing::TestWithParam<ModuleUnderTest> {
 protected:
-    host::EffectInstance effectWith(const CoefficientSet& set) const {
-        host::EffectInstance effect = testing_support::newEffect(GetParam().path);
+    ostrel::host::EffectInstance effectWith(const CoefficientSet& set) const {
+        ostrel::host::EffectInstance effect = testing_support::newEffect(GetParam().path);
         set.applyTo(effect);
         return effect;
     }
@@ -95,7 +95,7 @@ TEST_P(ProcessingExamples, LiteralExamplesOfSubtleAndMax) {
     EXPECT_EQ(bitsOf(decimal("0.321428537")) + 1, bitsOf(decimal("0.321428567")));
     for (const LiteralExample& example : examples) {
         SCOPED_TRACE(example.name);
-        host::EffectInstance effect = effectWith(processing::factoryProgram(example.program));
+        ostrel::host::EffectInstance effect = effectWith(processing::factoryProgram(example.program));
         const std::vector<float> result = nineFramesOf(effect, example.input);
         for (int32_t frame = 0; frame < 8; ++frame) {
             EXPECT_TRUE(hasBits(result[static_cast<size_t>(frame)], example.wide))
@@ -108,7 +108,7 @@ TEST_P(ProcessingExamples, LiteralExamplesOfSubtleAndMax) {
 // Frames 0 to 8k-1 take the wide path, the rest the scalar path, and nothing
 // past the frame count is touched; "Max" on 0.1 tells the two paths apart.
 TEST_P(ProcessingExamples, WholeBlocksOfEightGoWideAndTheRestScalar) {
-    host::EffectInstance effect = effectWith(processing::factoryProgram(kMax));
+    ostrel::host::EffectInstance effect = effectWith(processing::factoryProgram(kMax));
     const float wide = decimal("0.321428567");
     const float scalar = decimal("0.321428537");
     for (int32_t frames = 1; frames <= 41; ++frames) {
@@ -131,7 +131,7 @@ TEST_P(ProcessingExamples, WholeBlocksOfEightGoWideAndTheRestScalar) {
 }
 
 TEST_P(ProcessingExamples, NineTinyFramesOfSubtleGiveOneAndAHalfTimesThenZero) {
-    host::EffectInstance effect = effectWith(processing::factoryProgram(kSubtle));
+    ostrel::host::EffectInstance effect = effectWith(processing::factoryProgram(kSubtle));
     const std::vector<float> result = nineFramesOf(effect, 1e-12f);
     for (int32_t frame = 0; frame < 8; ++frame) {
         EXPECT_NEAR(result[static_cast<size_t>(frame)], 1.5e-12f, 1e-18f) << "frame " << frame;
@@ -197,7 +197,7 @@ TEST_P(ProcessingExamples, SpecialInputsOfSubtleByTheirBits) {
     // The threshold compares in double: the float nearest 1e-9 lies below it.
     ASSERT_LT(static_cast<double>(1e-9f), 1e-9);
     ASSERT_GT(static_cast<double>(std::nextafter(1e-9f, 1.0f)), 1e-9);
-    host::EffectInstance effect = effectWith(processing::factoryProgram(kSubtle));
+    ostrel::host::EffectInstance effect = effectWith(processing::factoryProgram(kSubtle));
     for (const SpecialInput& special : specialInputs()) {
         SCOPED_TRACE(special.name);
         const std::vector<float> result = nineFramesOf(effect, floatOf(special.bits));
@@ -222,7 +222,7 @@ TEST_P(ProcessingExamples, HugeInputsOfMaxCancelOrOverflow) {
         {"2e38", bitsOf(2e38f), bitsOf(1.0f), kDefaultNaN},
         {"minus_2e38", bitsOf(-2e38f), bitsOf(-1.0f), kDefaultNaN},
     };
-    host::EffectInstance effect = effectWith(processing::factoryProgram(kMax));
+    ostrel::host::EffectInstance effect = effectWith(processing::factoryProgram(kMax));
     for (const SpecialInput& row : rows) {
         SCOPED_TRACE(row.name);
         const std::vector<float> result = nineFramesOf(effect, floatOf(row.bits));
@@ -255,7 +255,7 @@ TEST_P(ProcessingExamples, SpecialInputsMatchReferenceForManyCoefficientSets) {
         const std::vector<float> part1(content1.begin(), content1.begin() + frames);
         for (const CoefficientSet& set : processing::coefficientSets(16, 11u)) {
             SCOPED_TRACE(set.name + ", " + std::to_string(frames) + " frames");
-            host::EffectInstance effect = effectWith(set);
+            ostrel::host::EffectInstance effect = effectWith(set);
             processing::expectProcessedLikeReference(effect, set.coefficients(),
                                                      processing::allLayouts()[1], part0, part1);
         }
@@ -278,7 +278,7 @@ TEST_P(ProcessingExamples, WetZeroGivesTheInputTimesBothGainsLimited) {
         const CoefficientSet set = processing::parameterValues("wet 0", values);
         SCOPED_TRACE("gain in " + std::to_string(values[0]) + ", gain out " +
                      std::to_string(values[5]));
-        host::EffectInstance effect = effectWith(set);
+        ostrel::host::EffectInstance effect = effectWith(set);
         const float inputGain = values[0] * 2.0f;
         const float outputGain = values[5] * 2.0f;
         const int32_t frames = 203;
@@ -310,7 +310,7 @@ TEST_P(ProcessingExamples, GainZeroGivesZeroForEveryFiniteInput) {
         values[0] = 0.0f;
         const CoefficientSet set = processing::parameterValues(base.name + ", gain in 0", values);
         SCOPED_TRACE(set.name);
-        host::EffectInstance effect = effectWith(set);
+        ostrel::host::EffectInstance effect = effectWith(set);
         const int32_t frames = 45;
         std::vector<float> content = processing::arbitraryBits(random, frames);
         for (float& x : content) {
@@ -346,9 +346,9 @@ TEST_P(ProcessingExamples, NegativeGainInvertsWideAndSilencesScalar) {
     }
     for (const float gainIn : {0.3f, 0.5f, 1.0f, 0.0625f}) {
         SCOPED_TRACE("gain in -" + std::to_string(gainIn));
-        host::EffectInstance positive = effectWith(
+        ostrel::host::EffectInstance positive = effectWith(
             processing::parameterValues("positive", {gainIn, 0.3f, 0.6f, 0.4f, 0.7f, 0.5f}));
-        host::EffectInstance negative = effectWith(
+        ostrel::host::EffectInstance negative = effectWith(
             processing::parameterValues("negative", {-gainIn, 0.3f, 0.6f, 0.4f, 0.7f, 0.5f}));
         std::vector<float> positiveOut[2] = {content, content};
         std::vector<float> negativeOut[2] = {content, content};
@@ -393,7 +393,7 @@ TEST_P(ProcessingExamples, CurveCoefficientsComeFromDoublePrecisionMapping) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const CoefficientSet set = processing::parameterValues(test.name, test.values);
-        host::EffectInstance effect = effectWith(set);
+        ostrel::host::EffectInstance effect = effectWith(set);
         const int32_t frames = 4099;
         std::vector<float> content(frames);
         for (float& x : content) {

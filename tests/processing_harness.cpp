@@ -69,7 +69,7 @@ const std::vector<Layout>& allLayouts() {
     return layouts;
 }
 
-void CoefficientSet::applyTo(const host::EffectInstance& effect) const {
+void CoefficientSet::applyTo(const ostrel::host::EffectInstance& effect) const {
     if (program >= 0) {
         effect.dispatch(effSetProgram, 0, program);
         return;
@@ -221,7 +221,7 @@ void expectCallLikeReference(const ProcessCall& process,
     }
 }
 
-void expectProcessedLikeReference(const host::EffectInstance& effect,
+void expectProcessedLikeReference(const ostrel::host::EffectInstance& effect,
                                   const reference::Coefficients& coefficients, const Layout& layout,
                                   const std::vector<float>& content0,
                                   const std::vector<float>& content1) {

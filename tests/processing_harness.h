@@ -77,7 +77,7 @@ struct CoefficientSet {
     int32_t program;  // -1: use values
     reference::ParameterValues values;
 
-    void applyTo(const host::EffectInstance& effect) const;
+    void applyTo(const ostrel::host::EffectInstance& effect) const;
     reference::Coefficients coefficients() const;
 };
 
@@ -106,7 +106,7 @@ void expectCallLikeReference(const ProcessCall& process,
                              const std::vector<float>& content1);
 
 // The same through the VST 2 effect's processReplacing.
-void expectProcessedLikeReference(const host::EffectInstance& effect,
+void expectProcessedLikeReference(const ostrel::host::EffectInstance& effect,
                                   const reference::Coefficients& coefficients, const Layout& layout,
                                   const std::vector<float>& content0,
                                   const std::vector<float>& content1);

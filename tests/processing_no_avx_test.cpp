@@ -47,7 +47,7 @@ TEST(ProcessingWithoutAvx, ShippedModuleMatchesReference) {
     }
     frameCounts.insert(frameCounts.end(), {64, 65, 1000});
     for (const processing::CoefficientSet& set : processing::coefficientSets(4, 52u)) {
-        host::EffectInstance effect =
+        ostrel::host::EffectInstance effect =
             testing_support::newEffect(testing_support::shippedModulePath());
         ASSERT_TRUE(effect);
         set.applyTo(effect);

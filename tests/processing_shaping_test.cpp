@@ -41,7 +41,7 @@ TEST_P(ProcessingLayouts, MatchesReferenceBitForBit) {
     const Layout& layout = std::get<1>(GetParam());
     std::mt19937 random(20240611u);
     for (const CoefficientSet& set : processing::coefficientSets(6, 7u)) {
-        host::EffectInstance effect = testing_support::newEffect(module.path);
+        ostrel::host::EffectInstance effect = testing_support::newEffect(module.path);
         ASSERT_TRUE(effect);
         set.applyTo(effect);
         for (int32_t frames : sweptFrameCounts()) {
@@ -73,8 +73,8 @@ TEST(ProcessingKernelsAgree, ShippedAndPortableGiveIdenticalBitsForFrameCounts0T
     const ModuleUnderTest& portable = testing_support::modulesUnderTest()[1];
     std::mt19937 random(99u);
     for (const CoefficientSet& set : processing::coefficientSets(12, 31u)) {
-        host::EffectInstance shippedEffect = testing_support::newEffect(shipped.path);
-        host::EffectInstance portableEffect = testing_support::newEffect(portable.path);
+        ostrel::host::EffectInstance shippedEffect = testing_support::newEffect(shipped.path);
+        ostrel::host::EffectInstance portableEffect = testing_support::newEffect(portable.path);
         set.applyTo(shippedEffect);
         set.applyTo(portableEffect);
         for (int32_t frames = 0; frames <= 100; ++frames) {
@@ -109,7 +109,7 @@ TEST(ProcessingKernelsAgree, ShippedAndPortableGiveIdenticalBitsForFrameCounts0T
 class ProcessingLeavesBuffers : public ::testing::TestWithParam<ModuleUnderTest> {};
 
 TEST_P(ProcessingLeavesBuffers, FrameCountZeroOrNegativeTouchesNoBuffer) {
-    host::EffectInstance effect = testing_support::newEffect(GetParam().path);
+    ostrel::host::EffectInstance effect = testing_support::newEffect(GetParam().path);
     std::mt19937 random(5u);
     for (const bool inPlace : {false, true}) {
         for (const int32_t frames : {0, -1, -7, -8, -9, std::numeric_limits<int32_t>::min()}) {
@@ -133,7 +133,7 @@ TEST_P(ProcessingLeavesBuffers, FrameCountZeroOrNegativeTouchesNoBuffer) {
 }
 
 TEST_P(ProcessingLeavesBuffers, AccumulatingProcessTouchesNoBuffer) {
-    host::EffectInstance effect = testing_support::newEffect(GetParam().path);
+    ostrel::host::EffectInstance effect = testing_support::newEffect(GetParam().path);
     ASSERT_NE(effect.descriptor()->process, nullptr);
     std::mt19937 random(6u);
     for (const int32_t frames : {1, 8, 13, 64}) {
@@ -155,7 +155,7 @@ TEST_P(ProcessingLeavesBuffers, AccumulatingProcessTouchesNoBuffer) {
 }
 
 TEST_P(ProcessingLeavesBuffers, DoubleReplacingTouchesNoBuffer) {
-    host::EffectInstance effect = testing_support::newEffect(GetParam().path);
+    ostrel::host::EffectInstance effect = testing_support::newEffect(GetParam().path);
     ASSERT_NE(effect.descriptor()->processDoubleReplacing, nullptr);
     std::mt19937_64 random(7u);
     for (const int32_t frames : {1, 8, 13, 64}) {
@@ -202,7 +202,7 @@ TEST_P(ProcessingChannels, NeverInfluenceEachOther) {
         {"the same content", content},
     };
     for (const CoefficientSet& set : processing::coefficientSets(3, 9u)) {
-        host::EffectInstance effect = testing_support::newEffect(GetParam().path);
+        ostrel::host::EffectInstance effect = testing_support::newEffect(GetParam().path);
         set.applyTo(effect);
         for (const int32_t channel : {0, 1}) {
             std::vector<float> firstResult;

@@ -31,10 +31,10 @@ using realtime::Counts;
 
 // The host callback records nothing here: recording would count against the
 // module.
-host::EffectInstance createEffect(const char* path) {
-    AEffect* effect = testing_support::loadedModule(path).entry()(host::HostCallback::callback);
+ostrel::host::EffectInstance createEffect(const char* path) {
+    AEffect* effect = testing_support::loadedModule(path).entry()(ostrel::host::HostCallback::callback);
     EXPECT_NE(effect, nullptr);
-    return host::EffectInstance(effect);
+    return ostrel::host::EffectInstance(effect);
 }
 
 std::string describe(const Counts& c) {
@@ -112,7 +112,7 @@ TEST(RealtimeCounting, CountsOnlyTheWindowsThreadWhileOpen) {
 TEST_P(RealtimeSafety, CountsTheModulesOwnAllocationsAtCreationAndClose) {
     CountingWindow creation;
     AEffect* effect =
-        testing_support::loadedModule(GetParam().path).entry()(host::HostCallback::callback);
+        testing_support::loadedModule(GetParam().path).entry()(ostrel::host::HostCallback::callback);
     const Counts created = creation.stop();
     ASSERT_NE(effect, nullptr);
     EXPECT_GE(created.allocations(), 1) << describe(created);
@@ -126,11 +126,11 @@ TEST_P(RealtimeSafety, CountsTheModulesOwnAllocationsAtCreationAndClose) {
 }
 
 TEST_P(RealtimeSafety, ProcessingAllocatesAndLocksNothing) {
-    host::Creation outcome;
-    host::EffectSession effect = host::EffectSession::createAndOpen(
+    ostrel::host::Creation outcome;
+    ostrel::host::EffectSession effect = ostrel::host::EffectSession::createAndOpen(
         testing_support::loadedModule(GetParam().path).entry(), 48000.0, 65536, outcome);
-    ASSERT_EQ(outcome, host::Creation::created);
-    const host::EffectSession::SwitchedOn on = effect.switchOn();
+    ASSERT_EQ(outcome, ostrel::host::Creation::created);
+    const ostrel::host::EffectSession::SwitchedOn on = effect.switchOn();
     std::vector<float> in0(65536), in1(65536), out0(65536), out1(65536);
     for (size_t i = 0; i < in0.size(); ++i) {
         in0[i] = std::sin(static_cast<float>(i) * 0.01f);
@@ -157,7 +157,7 @@ TEST_P(RealtimeSafety, ProcessingAllocatesAndLocksNothing) {
 // parameter calls, on a live effect. effClose is the one request that ends
 // the effect and releases its memory; the creation test above covers it.
 TEST_P(RealtimeSafety, AnsweringTheHostAllocatesAndLocksNothing) {
-    host::EffectInstance effect = createEffect(GetParam().path);
+    ostrel::host::EffectInstance effect = createEffect(GetParam().path);
     ASSERT_TRUE(effect);
     // Room for any record an opcode may write, and a program name ("Init"
     // is the name that takes the numbered form).
@@ -291,7 +291,7 @@ const Mode kHostModes[] = {{"default", 0x1f80},
 // denormals-are-zero or default NaN) as audio hosts often set, and directed
 // rounding.
 TEST_P(RealtimeSafety, LeavesTheHostsFloatingPointModesAlone) {
-    host::EffectInstance effect = createEffect(GetParam().path);
+    ostrel::host::EffectInstance effect = createEffect(GetParam().path);
     ASSERT_TRUE(effect);
     std::vector<float> in(1024, 1e-40f), out0(1024), out1(1024);
     for (size_t i = 0; i < in.size(); i += 3) {

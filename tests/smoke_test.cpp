@@ -4,7 +4,7 @@
 #include "tests/support/TestModule.h"
 
 TEST(Smoke, LoadsNamesAndCloses) {
-    host::EffectInstance effect = testing_support::newEffect();
+    ostrel::host::EffectInstance effect = testing_support::newEffect();
     ASSERT_TRUE(effect);
     EXPECT_EQ(effect.effectName(), "Ostrel (Optimized)");
     EXPECT_EQ(effect.parameterDisplay(0), "0.000000");

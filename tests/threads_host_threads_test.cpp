@@ -154,10 +154,10 @@ int64_t runAlongside(Overlap& overlap, Call call) {
 class HostThreads : public ::testing::TestWithParam<testing_support::ModuleUnderTest> {};
 
 TEST_P(HostThreads, AudioInterfaceAndProgramThreadsShareOneEffectWithoutARace) {
-    host::Creation outcome;
-    host::EffectSession session = host::EffectSession::createAndOpen(
+    ostrel::host::Creation outcome;
+    ostrel::host::EffectSession session = ostrel::host::EffectSession::createAndOpen(
         testing_support::loadedModule(GetParam().path).entry(), 48000.0, kBlockFrames, outcome);
-    ASSERT_EQ(outcome, host::Creation::created);
+    ASSERT_EQ(outcome, ostrel::host::Creation::created);
     ASSERT_EQ(session.inputCount(), 2u);
     ASSERT_EQ(session.outputCount(), 2u);
     uint32_t noise = 0x9e3779b9u;
@@ -168,7 +168,7 @@ TEST_P(HostThreads, AudioInterfaceAndProgramThreadsShareOneEffectWithoutARace) {
     const Readable readable;
     Findings findings;
     Overlap overlap(3);
-    const host::EffectSession::SwitchedOn on = session.switchOn();
+    const ostrel::host::EffectSession::SwitchedOn on = session.switchOn();
 
     int64_t audioCalls = 0;
     std::thread audio([&] {

@@ -51,12 +51,12 @@ const int32_t kBlockSizes[] = {7, 13, 32, 64, 100, 512, 1, 8, 1023};
 class ParameterRace : public ::testing::TestWithParam<testing_support::ModuleUnderTest> {};
 
 TEST_P(ParameterRace, OutputStaysWithinFullScaleWhileAnotherThreadChangesEverything) {
-    host::Creation outcome;
-    host::EffectSession effect = host::EffectSession::createAndOpen(
+    ostrel::host::Creation outcome;
+    ostrel::host::EffectSession effect = ostrel::host::EffectSession::createAndOpen(
         testing_support::loadedModule(GetParam().path).entry(), 48000.0, 1024, outcome);
-    ASSERT_EQ(outcome, host::Creation::created);
+    ASSERT_EQ(outcome, ostrel::host::Creation::created);
     AEffect* descriptor = effect.descriptor();
-    const host::EffectSession::SwitchedOn on = effect.switchOn();
+    const ostrel::host::EffectSession::SwitchedOn on = effect.switchOn();
 
     const std::vector<float> in0 = finiteInput(1024, 0x9e3779b9u);
     const std::vector<float> in1 = finiteInput(1024, 0x7f4a7c15u);

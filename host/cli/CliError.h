@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace cli {
+namespace ostrel::cli {
 
 class CliError : public std::runtime_error {
 public:
@@ -17,4 +17,4 @@ private:
     int exitCode_;
 };
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace {
 
@@ -314,4 +314,4 @@ std::string curveCsv(const CurveSet& set) {
     return csv;
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace ostrel::cli {
 
 struct MeasuredCurve {
     std::string name;  // the program's name, for the legend
@@ -31,4 +31,4 @@ std::string drawCurveChart(const CurveSet& set, const ChartTexts& texts);
 // significant digits, enough to give back the exact 32-bit float.
 std::string curveCsv(const CurveSet& set);
 
-}  // namespace cli
+}  // namespace ostrel::cli

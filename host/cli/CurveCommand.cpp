@@ -13,7 +13,7 @@
 #include "host/cli/HostedEffect.h"
 #include "host/cli/PendingOutput.h"
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace {
 
@@ -31,7 +31,7 @@ std::vector<float> ramp(int points) {
 // The whole ramp goes through the module in one call, as one block of a
 // host: whole groups of eight frames take the effect's wide path, a last
 // partial group its scalar path.
-MeasuredCurve measure(const host::EffectInstance& effect, const std::vector<float>& inputs,
+MeasuredCurve measure(const ostrel::host::EffectInstance& effect, const std::vector<float>& inputs,
                       std::string name) {
     std::vector<float> left(inputs), right(inputs);
     MeasuredCurve curve{std::move(name), std::vector<float>(inputs.size()),
@@ -101,8 +101,8 @@ CLI::App* addCurveCommand(CLI::App& app, CurveOptions& options) {
 int runCurve(const CurveOptions& options) {
     HostedEffect effect(modulePathFrom(options.module));
     effect.requireStereoEffect();
-    const host::EffectInstance& instance = effect.instance();
-    host::HostCallback::setProcessLevel(host::ProcessLevel::offline);
+    const ostrel::host::EffectInstance& instance = effect.instance();
+    ostrel::host::HostCallback::setProcessLevel(ostrel::host::ProcessLevel::offline);
     effect.open(options.sampleRate, options.points);
     const ResolvedSettings settings = resolveSettings(instance, options.settings);
 
@@ -155,4 +155,4 @@ int runCurve(const CurveOptions& options) {
     return 0;
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

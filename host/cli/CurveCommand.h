@@ -10,7 +10,7 @@ namespace CLI {
 class App;
 }
 
-namespace cli {
+namespace ostrel::cli {
 
 struct CurveOptions {
     std::string module;
@@ -25,4 +25,4 @@ struct CurveOptions {
 CLI::App* addCurveCommand(CLI::App& app, CurveOptions& options);
 int runCurve(const CurveOptions& options);
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -11,7 +11,7 @@
 #include "frame/Opcodes.h"
 #include "host/cli/CliError.h"
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace {
 
@@ -68,7 +68,7 @@ std::string listed(const std::vector<std::string>& names) {
     return list;
 }
 
-std::vector<std::string> parameterNames(const host::EffectInstance& effect) {
+std::vector<std::string> parameterNames(const ostrel::host::EffectInstance& effect) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < effect.descriptor()->numParams; ++i) {
         names.push_back(effect.parameterName(i));
@@ -95,7 +95,7 @@ void addSettingOptions(CLI::App& command, EffectSettings& settings) {
         ->type_name("NAME=VALUE");
 }
 
-std::vector<std::string> programNames(const host::EffectInstance& effect) {
+std::vector<std::string> programNames(const ostrel::host::EffectInstance& effect) {
     const int32_t count = effect.descriptor()->numPrograms;
     std::vector<std::string> names;
     bool indexed = true;
@@ -117,7 +117,7 @@ std::vector<std::string> programNames(const host::EffectInstance& effect) {
     return names;
 }
 
-int32_t resolveProgram(const host::EffectInstance& effect, const std::string& text) {
+int32_t resolveProgram(const ostrel::host::EffectInstance& effect, const std::string& text) {
     const std::vector<std::string> names = programNames(effect);
     if (names.empty()) {
         throw CliError("unknown program \"" + text + "\": the module has no programs");
@@ -131,7 +131,7 @@ int32_t resolveProgram(const host::EffectInstance& effect, const std::string& te
     return index;
 }
 
-std::vector<ParameterAssignment> resolveAssignments(const host::EffectInstance& effect,
+std::vector<ParameterAssignment> resolveAssignments(const ostrel::host::EffectInstance& effect,
                                                     const std::vector<std::string>& assignments) {
     std::vector<ParameterAssignment> resolved;
     if (assignments.empty()) {
@@ -172,7 +172,7 @@ std::vector<ParameterAssignment> resolveAssignments(const host::EffectInstance& 
     return resolved;
 }
 
-ResolvedSettings resolveSettings(const host::EffectInstance& effect,
+ResolvedSettings resolveSettings(const ostrel::host::EffectInstance& effect,
                                  const EffectSettings& settings) {
     ResolvedSettings resolved;
     if (!settings.program.empty()) {
@@ -182,18 +182,18 @@ ResolvedSettings resolveSettings(const host::EffectInstance& effect,
     return resolved;
 }
 
-void applySettings(const host::EffectInstance& effect, const ResolvedSettings& settings) {
+void applySettings(const ostrel::host::EffectInstance& effect, const ResolvedSettings& settings) {
     if (settings.program >= 0) {
         effect.dispatch(effSetProgram, 0, settings.program);
     }
     applyAssignments(effect, settings.assignments);
 }
 
-void applyAssignments(const host::EffectInstance& effect,
+void applyAssignments(const ostrel::host::EffectInstance& effect,
                       const std::vector<ParameterAssignment>& assignments) {
     for (const ParameterAssignment& assignment : assignments) {
         effect.setParameter(assignment.index, assignment.value);
     }
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -12,12 +12,12 @@
 #error "OSTREL_MODULE_FILE_NAME must name the module file"
 #endif
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace fs = std::filesystem;
 
 fs::path defaultModulePath() {
-    const std::string executable = host::executablePath();
+    const std::string executable = ostrel::host::executablePath();
     if (executable.empty()) {
         throw CliError(
             "cannot tell where the ostrel executable lies; name the module with --module PATH");
@@ -55,7 +55,7 @@ HostedEffect::HostedEffect(const fs::path& path) {
                        ": it is a folder, not a module file");
     }
     std::string reason;
-    library_ = host::ModuleLibrary::open(path.string(), reason);
+    library_ = ostrel::host::ModuleLibrary::open(path.string(), reason);
     if (!library_) {
         // The system's reason often repeats the path.
         const std::string prefix = path.string() + ": ";
@@ -64,13 +64,13 @@ HostedEffect::HostedEffect(const fs::path& path) {
         }
         throw CliError("cannot load module " + path.string() + ": " + reason);
     }
-    host::Creation outcome;
-    session_ = host::EffectSession::create(library_->entry(), outcome);
-    if (outcome == host::Creation::nullEffect) {
+    ostrel::host::Creation outcome;
+    session_ = ostrel::host::EffectSession::create(library_->entry(), outcome);
+    if (outcome == ostrel::host::Creation::nullEffect) {
         throw CliError("module " + path.string() +
                        " gave no effect: its entry function returned null");
     }
-    if (outcome == host::Creation::notAnEffect) {
+    if (outcome == ostrel::host::Creation::notAnEffect) {
         throw CliError("module " + path.string() +
                        " is not a VST 2 effect: its descriptor lacks the VstP magic");
     }
@@ -108,7 +108,7 @@ void HostedEffect::resume() { switchedOn_.emplace(session_.descriptor()); }
 void HostedEffect::suspend() { switchedOn_.reset(); }
 
 void answerAsCommandLineHost() {
-    using host::HostCallback;
+    using ostrel::host::HostCallback;
     HostCallback::reset();
     HostCallback::setSampleRateAndBlockSize(44100.0, 512);
     HostCallback::setAnswer(audioMasterGetAutomationState, 1);  // off: nothing read or written
@@ -120,4 +120,4 @@ void answerAsCommandLineHost() {
     // that asks is told nothing rather than something untrue.
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

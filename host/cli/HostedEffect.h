@@ -12,7 +12,7 @@
 #include "host/EffectSession.h"
 #include "host/ModuleLibrary.h"
 
-namespace cli {
+namespace ostrel::cli {
 
 // The module the tool uses when none is named: ostrel.so beside the
 // executable (the build folder), else ../lib/vst/ostrel.so relative to it (an
@@ -39,7 +39,7 @@ public:
     HostedEffect(const HostedEffect&) = delete;
     HostedEffect& operator=(const HostedEffect&) = delete;
 
-    const host::EffectInstance& instance() const { return session_; }
+    const ostrel::host::EffectInstance& instance() const { return session_; }
     const AEffect& descriptor() const { return *session_.descriptor(); }
     const std::string& path() const { return library_->path(); }
 
@@ -55,9 +55,9 @@ public:
     void suspend();
 
 private:
-    std::unique_ptr<host::ModuleLibrary> library_;
-    host::EffectSession session_;
-    std::optional<host::EffectSession::SwitchedOn> switchedOn_;
+    std::unique_ptr<ostrel::host::ModuleLibrary> library_;
+    ostrel::host::EffectSession session_;
+    std::optional<ostrel::host::EffectSession::SwitchedOn> switchedOn_;
 };
 
-}  // namespace cli
+}  // namespace ostrel::cli

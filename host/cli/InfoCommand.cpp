@@ -11,7 +11,7 @@
 #include "host/HostCallback.h"
 #include "host/cli/HostedEffect.h"
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace {
 
@@ -69,7 +69,7 @@ struct ModuleReport {
 };
 
 ModuleReport reportOn(const HostedEffect& effect) {
-    const host::EffectInstance& instance = effect.instance();
+    const ostrel::host::EffectInstance& instance = effect.instance();
     ModuleReport report{};
     report.path = effect.path();
     report.effectName = instance.effectName();
@@ -240,7 +240,7 @@ CLI::App* addInfoCommand(CLI::App& app, InfoOptions& options) {
 
 int runInfo(const InfoOptions& options) {
     HostedEffect effect(modulePathFrom(options.module));
-    host::HostCallback::setProcessLevel(host::ProcessLevel::user);
+    ostrel::host::HostCallback::setProcessLevel(ostrel::host::ProcessLevel::user);
     effect.open(44100.0, 512);
     applySettings(effect.instance(), resolveSettings(effect.instance(), options.settings));
     const ModuleReport report = reportOn(effect);
@@ -252,4 +252,4 @@ int runInfo(const InfoOptions& options) {
     return 0;
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

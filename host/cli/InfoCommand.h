@@ -9,7 +9,7 @@ namespace CLI {
 class App;
 }
 
-namespace cli {
+namespace ostrel::cli {
 
 struct InfoOptions {
     std::string module;
@@ -26,4 +26,4 @@ std::string fourCharText(int32_t code);
 // The descriptor flags in words, e.g. "replacing processing, 64-bit processing".
 std::string flagWords(int32_t flags);
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <exception>
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace {
 
@@ -160,4 +160,4 @@ IsolatedResult runIsolated(const std::function<std::vector<std::string>(std::str
     return result;
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace ostrel::cli {
 
 struct IsolatedResult {
     // What the work reported, then how the child ended when that was not
@@ -25,4 +25,4 @@ struct IsolatedResult {
 IsolatedResult runIsolated(const std::function<std::vector<std::string>(std::string& data)>& work,
                            std::chrono::seconds timeout);
 
-}  // namespace cli
+}  // namespace ostrel::cli

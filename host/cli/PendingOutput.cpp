@@ -9,7 +9,7 @@
 
 #include "host/cli/CliError.h"
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace fs = std::filesystem;
 
@@ -71,4 +71,4 @@ void PendingOutput::commit() {
     committed_ = true;
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

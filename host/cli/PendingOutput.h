@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-namespace cli {
+namespace ostrel::cli {
 
 class PendingOutput {
 public:
@@ -31,4 +31,4 @@ private:
     bool committed_ = false;
 };
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -6,7 +6,7 @@
 
 #include "host/ProcessEnvironment.h"
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace {
 
@@ -17,13 +17,13 @@ constexpr std::chrono::milliseconds kRedraw{100};
 }  // namespace
 
 ProgressBar::ProgressBar(int64_t total)
-    : enabled_(total > 0 && host::standardErrorIsTerminal()),
+    : enabled_(total > 0 && ostrel::host::standardErrorIsTerminal()),
       total_(total),
       columns_(0),
       start_(Clock::now()),
       nextDraw_(start_ + kFirstDraw) {
     if (enabled_) {
-        const int columns = host::standardErrorColumns();
+        const int columns = ostrel::host::standardErrorColumns();
         columns_ = std::clamp(columns > 0 ? columns - 1 : 79, 30, 100);
     }
 }
@@ -83,4 +83,4 @@ void ProgressBar::finish() {
     drawn_ = false;
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace cli {
+namespace ostrel::cli {
 
 class ProgressBar {
 public:
@@ -33,4 +33,4 @@ private:
     Clock::time_point nextDraw_;
 };
 
-}  // namespace cli
+}  // namespace ostrel::cli

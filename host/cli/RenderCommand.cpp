@@ -12,7 +12,7 @@
 #include "host/cli/ProgressBar.h"
 #include "host/cli/SoundFile.h"
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace {
 
@@ -99,7 +99,7 @@ int runRender(const RenderOptions& options) {
                        " takes one input; give it a mono file rather than a stereo one");
     }
 
-    host::HostCallback::setProcessLevel(host::ProcessLevel::offline);
+    ostrel::host::HostCallback::setProcessLevel(ostrel::host::ProcessLevel::offline);
     effect.open(inputInfo.samplerate, options.blockSize);
     const ResolvedSettings settings = resolveSettings(effect.instance(), options.settings);
     applySettings(effect.instance(), settings);
@@ -176,4 +176,4 @@ int runRender(const RenderOptions& options) {
     return 0;
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -10,7 +10,7 @@ namespace CLI {
 class App;
 }
 
-namespace cli {
+namespace ostrel::cli {
 
 struct RenderOptions {
     std::string input;
@@ -25,4 +25,4 @@ struct RenderOptions {
 CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options);
 int runRender(const RenderOptions& options);
 
-}  // namespace cli
+}  // namespace ostrel::cli

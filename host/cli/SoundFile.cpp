@@ -9,7 +9,7 @@
 
 #include "host/cli/CliError.h"
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace {
 
@@ -290,4 +290,4 @@ std::string formatChoices() {
     return text;
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

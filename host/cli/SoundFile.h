@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace cli {
+namespace ostrel::cli {
 
 class SoundFile {
 public:
@@ -61,4 +61,4 @@ int chooseOutputFormat(const std::string& option, const std::string& outputPath,
 // The TYPE and ENCODING names that --format accepts, for the help text.
 std::string formatChoices();
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -21,7 +21,7 @@
 #include "host/cli/InfoCommand.h"
 #include "host/cli/IsolatedRun.h"
 
-namespace cli {
+namespace ostrel::cli {
 
 namespace {
 
@@ -104,7 +104,7 @@ public:
         }
     }
 
-    void process(const host::EffectInstance& effect, int32_t frames) {
+    void process(const ostrel::host::EffectInstance& effect, int32_t frames) {
         effect.processReplacing(inPointers_.data(), outPointers_.data(), frames);
     }
 
@@ -131,16 +131,16 @@ private:
 
 class Validator {
 public:
-    explicit Validator(const host::ModuleLibrary& library) : library_(library) {}
+    explicit Validator(const ostrel::host::ModuleLibrary& library) : library_(library) {}
 
     // A new instance, opened, or an empty one (and a problem) if the entry gives none.
-    host::EffectSession create(Problems& problems, double sampleRate = 44100.0,
+    ostrel::host::EffectSession create(Problems& problems, double sampleRate = 44100.0,
                                int32_t blockSize = 512) const {
-        host::Creation outcome;
-        host::EffectSession session =
-            host::EffectSession::createAndOpen(library_.entry(), sampleRate, blockSize, outcome);
-        if (outcome != host::Creation::created) {
-            problems.push_back(outcome == host::Creation::nullEffect
+        ostrel::host::Creation outcome;
+        ostrel::host::EffectSession session =
+            ostrel::host::EffectSession::createAndOpen(library_.entry(), sampleRate, blockSize, outcome);
+        if (outcome != ostrel::host::Creation::created) {
+            problems.push_back(outcome == ostrel::host::Creation::nullEffect
                                    ? "the entry function returned null"
                                    : "the entry function returned no effect descriptor");
         }
@@ -191,7 +191,7 @@ public:
 
     Problems identityTexts() const {
         Problems problems;
-        host::EffectSession effect = create(problems);
+        ostrel::host::EffectSession effect = create(problems);
         if (!effect) return problems;
         const struct {
             int32_t opcode;
@@ -210,7 +210,7 @@ public:
 
     Problems parameterTexts() const {
         Problems problems;
-        host::EffectSession effect = create(problems);
+        ostrel::host::EffectSession effect = create(problems);
         if (!effect) return problems;
         const int32_t count = effect.descriptor()->numParams;
         const std::string limitText = std::to_string(kVstMaxParamStrLen);
@@ -239,7 +239,7 @@ public:
 
     Problems programs() const {
         Problems problems;
-        host::EffectSession effect = create(problems);
+        ostrel::host::EffectSession effect = create(problems);
         if (!effect) return problems;
         const int32_t count = effect.descriptor()->numPrograms;
         for (int32_t i = 0; i < count; ++i) {
@@ -272,7 +272,7 @@ public:
 
     Problems processingAt(double sampleRate) const {
         Problems problems;
-        host::EffectSession effect = create(problems, sampleRate, kBlockSizes[0]);
+        ostrel::host::EffectSession effect = create(problems, sampleRate, kBlockSizes[0]);
         if (!effect) return problems;
         const AEffect& d = *effect.descriptor();
         Audio audio(d.numInputs, d.numOutputs, 1024);
@@ -281,7 +281,7 @@ public:
         for (int32_t blockSize : kBlockSizes) {
             // The block size changes only while the effect is switched off.
             effect.setBlockSize(blockSize);
-            const host::EffectSession::SwitchedOn on = effect.switchOn();
+            const ostrel::host::EffectSession::SwitchedOn on = effect.switchOn();
             const int blocks = std::max(16, static_cast<int>(sampleRate / 4 / blockSize));
             for (int block = 0; block < blocks; ++block) {
                 audio.fillNoise(random, blockSize);
@@ -299,13 +299,13 @@ public:
 
     Problems randomParameterChanges() const {
         Problems problems;
-        host::EffectSession effect = create(problems, 44100.0, kParameterChangeInterval);
+        ostrel::host::EffectSession effect = create(problems, 44100.0, kParameterChangeInterval);
         if (!effect) return problems;
         const AEffect& d = *effect.descriptor();
         Audio audio(d.numInputs, d.numOutputs, kParameterChangeInterval);
         std::mt19937 random(7u);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        const host::EffectSession::SwitchedOn on = effect.switchOn();
+        const ostrel::host::EffectSession::SwitchedOn on = effect.switchOn();
         // One second of audio, a new value for a random parameter every 32 frames.
         for (int block = 0; block < 44100 / kParameterChangeInterval; ++block) {
             int32_t index = -1;
@@ -333,11 +333,11 @@ public:
     Problems parameterChangesFromAnotherThread() const {
         Problems problems;
         constexpr int32_t blockSize = 256;
-        host::EffectSession effect = create(problems, 48000.0, blockSize);
+        ostrel::host::EffectSession effect = create(problems, 48000.0, blockSize);
         if (!effect) return problems;
         const AEffect& d = *effect.descriptor();
         Audio audio(d.numInputs, d.numOutputs, blockSize);
-        const host::EffectSession::SwitchedOn on = effect.switchOn();
+        const ostrel::host::EffectSession::SwitchedOn on = effect.switchOn();
 
         std::atomic<bool> stop{false};
         std::atomic<long> changes{0};
@@ -374,7 +374,7 @@ public:
 
     Problems manyInstances() const {
         Problems problems;
-        std::vector<host::EffectSession> instances;
+        std::vector<ostrel::host::EffectSession> instances;
         std::set<AEffect*> distinct;
         for (int i = 0; i < kInstanceCount; ++i) {
             instances.push_back(create(problems));
@@ -387,14 +387,14 @@ public:
         if (problems.empty() && distinct.size() != instances.size()) {
             problems.push_back("the entry function gave the same descriptor twice");
         }
-        for (host::EffectSession& instance : instances) {
+        for (ostrel::host::EffectSession& instance : instances) {
             instance.close();
         }
         return problems;
     }
 
 private:
-    const host::ModuleLibrary& library_;
+    const ostrel::host::ModuleLibrary& library_;
 };
 
 class Report {
@@ -444,8 +444,8 @@ public:
         return runIsolated(
             [&](std::string& data) -> Problems {
                 std::string reason;
-                const std::unique_ptr<host::ModuleLibrary> library =
-                    host::ModuleLibrary::open(path_, reason);
+                const std::unique_ptr<ostrel::host::ModuleLibrary> library =
+                    ostrel::host::ModuleLibrary::open(path_, reason);
                 if (!library) return Problems{reason};
                 return check(Validator(*library), data);
             },
@@ -489,7 +489,7 @@ int runValidate(const ValidateOptions& options) {
     const std::filesystem::path path = modulePathFrom(options.module);
     std::printf("Validating %s\n", path.string().c_str());
     Report report;
-    host::HostCallback::setProcessLevel(host::ProcessLevel::realtime);
+    ostrel::host::HostCallback::setProcessLevel(ostrel::host::ProcessLevel::realtime);
     const IsolatedChecks checks(path.string(), std::chrono::seconds(options.timeoutSeconds));
 
     const IsolatedResult loading =
@@ -502,7 +502,7 @@ int runValidate(const ValidateOptions& options) {
     // of its fields; its pointers are not followed here.
     IsolatedResult creation = checks.run([](const Validator& validator, std::string& data) {
         Problems problems;
-        host::EffectSession first = validator.create(problems);
+        ostrel::host::EffectSession first = validator.create(problems);
         if (first) {
             data.assign(reinterpret_cast<const char*>(first.descriptor()), sizeof(AEffect));
             first.close();
@@ -566,4 +566,4 @@ int runValidate(const ValidateOptions& options) {
     return report.finish();
 }
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -9,7 +9,7 @@ namespace CLI {
 class App;
 }
 
-namespace cli {
+namespace ostrel::cli {
 
 struct ValidateOptions {
     std::string module;
@@ -19,4 +19,4 @@ struct ValidateOptions {
 CLI::App* addValidateCommand(CLI::App& app, ValidateOptions& options);
 int runValidate(const ValidateOptions& options);
 
-}  // namespace cli
+}  // namespace ostrel::cli

@@ -17,7 +17,7 @@
 #endif
 
 int main(int argc, char** argv) {
-    cli::answerAsCommandLineHost();
+    ostrel::cli::answerAsCommandLineHost();
     CLI::App app(
         "ostrel " OSTREL_VERSION
         ": a command-line host for the Ostrel VST 2 effect.\n"
@@ -29,14 +29,14 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.fallthrough(false);
 
-    cli::RenderOptions render;
-    cli::InfoOptions info;
-    cli::CurveOptions curve;
-    cli::ValidateOptions validate;
-    CLI::App* renderCommand = cli::addRenderCommand(app, render);
-    CLI::App* infoCommand = cli::addInfoCommand(app, info);
-    CLI::App* curveCommand = cli::addCurveCommand(app, curve);
-    CLI::App* validateCommand = cli::addValidateCommand(app, validate);
+    ostrel::cli::RenderOptions render;
+    ostrel::cli::InfoOptions info;
+    ostrel::cli::CurveOptions curve;
+    ostrel::cli::ValidateOptions validate;
+    CLI::App* renderCommand = ostrel::cli::addRenderCommand(app, render);
+    CLI::App* infoCommand = ostrel::cli::addInfoCommand(app, info);
+    CLI::App* curveCommand = ostrel::cli::addCurveCommand(app, curve);
+    CLI::App* validateCommand = ostrel::cli::addValidateCommand(app, validate);
 
     try {
         app.parse(argc, argv);
@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (renderCommand->parsed()) return cli::runRender(render);
-        if (infoCommand->parsed()) return cli::runInfo(info);
-        if (curveCommand->parsed()) return cli::runCurve(curve);
-        if (validateCommand->parsed()) return cli::runValidate(validate);
-    } catch (const cli::CliError& error) {
+        if (renderCommand->parsed()) return ostrel::cli::runRender(render);
+        if (infoCommand->parsed()) return ostrel::cli::runInfo(info);
+        if (curveCommand->parsed()) return ostrel::cli::runCurve(curve);
+        if (validateCommand->parsed()) return ostrel::cli::runValidate(validate);
+    } catch (const ostrel::cli::CliError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "ostrel: %s\n", error.what());
         return error.exitCode();

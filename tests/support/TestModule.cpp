@@ -53,12 +53,12 @@ const std::vector<ModuleUnderTest>& modulesUnderTest() {
 
 const char* shippedModulePath() { return shippedPath().c_str(); }
 
-host::ModuleLibrary& loadedModule(const std::string& path) {
-    static std::map<std::string, std::unique_ptr<host::ModuleLibrary>> loaded;
+ostrel::host::ModuleLibrary& loadedModule(const std::string& path) {
+    static std::map<std::string, std::unique_ptr<ostrel::host::ModuleLibrary>> loaded;
     auto found = loaded.find(path);
     if (found == loaded.end()) {
         std::string error;
-        auto module = host::ModuleLibrary::open(path, error);
+        auto module = ostrel::host::ModuleLibrary::open(path, error);
         if (!module) {
             ADD_FAILURE() << "cannot load " << path << ": " << error;
             std::abort();
@@ -68,12 +68,12 @@ host::ModuleLibrary& loadedModule(const std::string& path) {
     return *found->second;
 }
 
-host::EffectInstance newEffect() { return newEffect(shippedPath()); }
+ostrel::host::EffectInstance newEffect() { return newEffect(shippedPath()); }
 
-host::EffectInstance newEffect(const std::string& path) {
-    AEffect* effect = loadedModule(path).entry()(host::HostCallback::callback);
+ostrel::host::EffectInstance newEffect(const std::string& path) {
+    AEffect* effect = loadedModule(path).entry()(ostrel::host::HostCallback::callback);
     EXPECT_NE(effect, nullptr) << "the entry function of " << path << " returned null";
-    return host::EffectInstance(effect);
+    return ostrel::host::EffectInstance(effect);
 }
 
 }  // namespace testing_support

@@ -23,11 +23,11 @@ const char* shippedModulePath();
 
 // Loads a module once per process and keeps it loaded; fails the test if it
 // cannot be loaded.
-host::ModuleLibrary& loadedModule(const std::string& path);
+ostrel::host::ModuleLibrary& loadedModule(const std::string& path);
 
 // A new instance from the shipped module, made with HostCallback::callback.
-host::EffectInstance newEffect();
+ostrel::host::EffectInstance newEffect();
 // A new instance from the module at path.
-host::EffectInstance newEffect(const std::string& path);
+ostrel::host::EffectInstance newEffect(const std::string& path);
 
 }  // namespace testing_support
