@@ -12,6 +12,8 @@
 #include "frame/Opcodes.h"
 #include "tests/support/Xorshift.h"
 
+using namespace ostrel::frame;
+
 using namespace ostrel;
 
 namespace bench {
@@ -106,8 +108,8 @@ void openAndSwitchOn(LoadedEffect& loaded, const std::string& path) {
         return;
     }
     ostrel::host::Creation outcome;
-    loaded.effect = ostrel::host::EffectSession::createAndOpen(loaded.library->entry(), kBudgetSampleRate,
-                                                       kBlockSize, outcome);
+    loaded.effect = ostrel::host::EffectSession::createAndOpen(
+        loaded.library->entry(), kBudgetSampleRate, kBlockSize, outcome);
     if (outcome == ostrel::host::Creation::nullEffect) {
         loaded.error = path + ": the entry function returned no effect";
         return;
@@ -116,7 +118,8 @@ void openAndSwitchOn(LoadedEffect& loaded, const std::string& path) {
         loaded.error = path + ": the entry function returned no effect descriptor";
         return;
     }
-    loaded.on = std::make_unique<ostrel::host::EffectSession::SwitchedOn>(loaded.effect.descriptor());
+    loaded.on =
+        std::make_unique<ostrel::host::EffectSession::SwitchedOn>(loaded.effect.descriptor());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "frame/Forwarders.h"
 #include "frame/Opcodes.h"
 
+namespace ostrel::frame {
+
 namespace {
 
 constexpr int32_t kBaseUniqueId = fourCharCode('N', 'o', 'E', 'f');
@@ -221,3 +223,5 @@ intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, vo
     }
     return audioMaster(&descriptor, opcode, index, value, ptr, opt);
 }
+
+}  // namespace ostrel::frame

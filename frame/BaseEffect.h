@@ -9,6 +9,8 @@
 #include "frame/Descriptor.h"
 #include "frame/EffectEditor.h"
 
+namespace ostrel::frame {
+
 class AudioEffect {
 public:
     AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams);
@@ -87,3 +89,5 @@ protected:
     std::atomic<int32_t> curProgram;
     AEffect descriptor;
 };
+
+}  // namespace ostrel::frame

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ostrel::frame {
+
 struct AEffect;
 
 // Host callback: (descriptor or null, opcode, index, value, ptr, opt).
@@ -113,3 +115,5 @@ enum : int32_t {
 };
 
 constexpr int32_t kVstVersion = 2400;
+
+}  // namespace ostrel::frame

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace ostrel::frame {
+
 class EffectEditor {
 public:
     virtual ~EffectEditor() = default;
@@ -31,3 +33,5 @@ public:
         return false;
     }
 };
+
+}  // namespace ostrel::frame

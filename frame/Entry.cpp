@@ -8,6 +8,8 @@
 #define OSTREL_EXPORT __attribute__((visibility("default")))
 #endif
 
+namespace ostrel::frame {
+
 extern "C" OSTREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
     // A host without a callback is outside the interface; refuse it rather
     // than call through null.
@@ -31,3 +33,5 @@ extern "C" OSTREL_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 extern "C" OSTREL_EXPORT AEffect* vstPluginMainAlias(audioMasterCallback audioMaster) __asm__(
     "main") __attribute__((alias("VSTPluginMain")));
 #endif
+
+}  // namespace ostrel::frame

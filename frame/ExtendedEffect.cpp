@@ -2,6 +2,8 @@
 
 #include "frame/Opcodes.h"
 
+namespace ostrel::frame {
+
 namespace {
 
 constexpr intptr_t yesNo(bool answer) { return answer ? 1 : 0; }
@@ -308,3 +310,5 @@ bool AudioEffectX::getChunkFile(void* nativePath) {
     }
     return callHost(audioMasterGetChunkFile, 0, 0, nativePath) != 0;
 }
+
+}  // namespace ostrel::frame

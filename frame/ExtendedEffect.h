@@ -8,6 +8,8 @@
 #include "frame/BaseEffect.h"
 #include "frame/ExtensionRecords.h"
 
+namespace ostrel::frame {
+
 class AudioEffectX : public AudioEffect {
 public:
     AudioEffectX(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams)
@@ -192,3 +194,5 @@ public:
     virtual bool closeWindow(VstWindow* window);
     virtual bool getChunkFile(void* nativePath);
 };
+
+}  // namespace ostrel::frame

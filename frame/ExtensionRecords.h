@@ -3,6 +3,8 @@
 // declared only; an effect that uses one supplies its layout.
 #pragma once
 
+namespace ostrel::frame {
+
 struct VstEvents;
 struct VstPinProperties;
 struct VstSpeakerArrangement;
@@ -17,3 +19,5 @@ struct VstWindow;
 struct MidiProgramName;
 struct MidiProgramCategory;
 struct MidiKeyName;
+
+}  // namespace ostrel::frame

@@ -3,6 +3,8 @@
 #include "frame/BaseEffect.h"
 #include "frame/Opcodes.h"
 
+namespace ostrel::frame {
+
 namespace {
 
 AudioEffect* objectOf(AEffect* effect) { return static_cast<AudioEffect*>(effect->object); }
@@ -43,3 +45,5 @@ void descriptorProcessDoubleReplacing(AEffect* effect, double** inputs, double**
                                       int32_t sampleFrames) {
     objectOf(effect)->processDoubleReplacing(inputs, outputs, sampleFrames);
 }
+
+}  // namespace ostrel::frame

@@ -5,6 +5,8 @@
 
 #include "frame/Descriptor.h"
 
+namespace ostrel::frame {
+
 intptr_t descriptorDispatcher(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                               void* ptr, float opt);
 void descriptorProcess(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames);
@@ -14,3 +16,5 @@ void descriptorProcessReplacing(AEffect* effect, float** inputs, float** outputs
                                 int32_t sampleFrames);
 void descriptorProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs,
                                       int32_t sampleFrames);
+
+}  // namespace ostrel::frame

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace ostrel::frame {
+
 enum EffectOpcode : int32_t {
     effOpen = 0,
     effClose = 1,
@@ -134,3 +136,5 @@ enum HostOpcode : int32_t {
     audioMasterGetChunkFile = 48,
     audioMasterGetInputSpeakerArrangement = 49,
 };
+
+}  // namespace ostrel::frame

@@ -4,6 +4,8 @@
 #include "base/NumberText.h"
 #include "frame/BaseEffect.h"
 
+namespace ostrel::frame {
+
 namespace {
 
 constexpr int32_t kIntegerLimit = 100000000;
@@ -63,3 +65,5 @@ void AudioEffect::int2string(int32_t value, char* text, int32_t maxLen) {
         }
     }
 }
+
+}  // namespace ostrel::frame

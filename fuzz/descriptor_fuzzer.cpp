@@ -41,6 +41,8 @@
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #include <sanitizer/asan_interface.h>
+
+using namespace ostrel::frame;
 #define OSTREL_POISON(address, size) __asan_poison_memory_region((address), (size))
 #define OSTREL_UNPOISON(address, size) __asan_unpoison_memory_region((address), (size))
 #endif
@@ -199,7 +201,8 @@ private:
 int64_t hostCallsAfterCreation = 0;
 
 void checkNoHostCallSinceCreation() {
-    check(ostrel::host::HostCallback::callCount() == hostCallsAfterCreation, "the module called its host",
+    check(ostrel::host::HostCallback::callCount() == hostCallsAfterCreation,
+          "the module called its host",
           ostrel::host::HostCallback::callCount() - hostCallsAfterCreation);
 }
 

@@ -11,6 +11,9 @@
 
 namespace ostrel::host {
 
+// The VST 2 interface this code speaks.
+using namespace ostrel::frame;
+
 class EffectInstance {
 public:
     explicit EffectInstance(AEffect* effect) : effect_(effect) {}

@@ -5,6 +5,8 @@
 #include "frame/Opcodes.h"
 #include "host/HostCallback.h"
 
+using namespace ostrel::frame;
+
 namespace ostrel::host {
 
 EffectSession EffectSession::create(EntryFunction entry, Creation& outcome) {

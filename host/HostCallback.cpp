@@ -9,6 +9,8 @@
 
 #include "frame/Opcodes.h"
 
+using namespace ostrel::frame;
+
 namespace ostrel::host {
 
 namespace {

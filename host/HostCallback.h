@@ -16,6 +16,9 @@
 
 namespace ostrel::host {
 
+// The VST 2 interface this code speaks.
+using namespace ostrel::frame;
+
 struct HostCall {
     AEffect* effect;
     int32_t opcode;

@@ -8,6 +8,9 @@
 
 namespace ostrel::host {
 
+// The VST 2 interface this code speaks.
+using namespace ostrel::frame;
+
 using EntryFunction = AEffect* (*)(audioMasterCallback);
 
 class ModuleLibrary {

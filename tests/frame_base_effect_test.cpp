@@ -23,6 +23,8 @@
 #include "tests/frame_test_helpers.h"
 #include "tests/reference/FloatBits.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using frame_test::GuardedBuffer;

@@ -17,9 +17,12 @@
 
 namespace frame_test {
 
+// The VST 2 interface this code speaks.
+using namespace ostrel::frame;
+
 // Sends a text opcode with a guarded buffer; the buffer shows what was written.
-inline GuardedBuffer queryGuarded(const ostrel::host::EffectInstance& effect, int32_t opcode, int32_t index,
-                                  intptr_t value = 0, intptr_t* answer = nullptr) {
+inline GuardedBuffer queryGuarded(const ostrel::host::EffectInstance& effect, int32_t opcode,
+                                  int32_t index, intptr_t value = 0, intptr_t* answer = nullptr) {
     GuardedBuffer buffer;
     const intptr_t result = effect.dispatch(opcode, index, value, buffer.data(), 0.0f);
     if (answer != nullptr) {

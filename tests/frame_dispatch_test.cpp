@@ -15,6 +15,8 @@
 #include "tests/reference/TextReference.h"
 #include "tests/support/TestModule.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using frame_test::FrameHostTest;

@@ -17,6 +17,8 @@
 #include "tests/reference/FloatBits.h"
 #include "tests/support/TestModule.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using frame_test::FrameHostTest;

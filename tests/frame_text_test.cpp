@@ -16,6 +16,8 @@
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/TextReference.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using frame_test::escaped;

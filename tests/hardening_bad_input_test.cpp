@@ -17,6 +17,8 @@
 #include "tests/reference/ShapingReference.h"
 #include "tests/support/TestModule.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using reference::bitsOf;

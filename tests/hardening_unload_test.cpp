@@ -16,6 +16,8 @@
 #include "tests/support/HeapUsage.h"
 #include "tests/support/TestModule.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using testing_support::heapInUse;
@@ -23,7 +25,8 @@ using testing_support::ModuleUnderTest;
 
 void loadUseAndUnload(const char* path) {
     std::string error;
-    std::unique_ptr<ostrel::host::ModuleLibrary> module = ostrel::host::ModuleLibrary::open(path, error);
+    std::unique_ptr<ostrel::host::ModuleLibrary> module =
+        ostrel::host::ModuleLibrary::open(path, error);
     ASSERT_NE(module, nullptr) << error;
     AEffect* effect = module->entry()(ostrel::host::HostCallback::callback);
     ASSERT_NE(effect, nullptr);

@@ -24,6 +24,8 @@
 #include "tests/reference/TextReference.h"
 #include "tests/support/TestModule.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using identity_reference::Checksum;

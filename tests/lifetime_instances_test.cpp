@@ -14,6 +14,8 @@
 #include "tests/support/HeapUsage.h"
 #include "tests/support/TestModule.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using testing_support::ModuleUnderTest;

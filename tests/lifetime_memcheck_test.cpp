@@ -21,6 +21,8 @@
 #include "tests/reference/FloatBits.h"
 #include "tests/support/TestModule.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using reference::bitsOf;
@@ -75,7 +77,8 @@ void processAndCheck(ostrel::host::EffectInstance& effect, size_t frames, size_t
 }
 
 // A text query into a buffer of exactly limit + 1 bytes.
-std::string queryExact(ostrel::host::EffectInstance& effect, int32_t opcode, int32_t index, size_t limit) {
+std::string queryExact(ostrel::host::EffectInstance& effect, int32_t opcode, int32_t index,
+                       size_t limit) {
     std::unique_ptr<char[]> text(new char[limit + 1]);
     std::memset(text.get(), 'x', limit + 1);
     effect.dispatch(opcode, index, 0, text.get());

@@ -15,6 +15,8 @@
 #include "frame/Opcodes.h"
 #include "host/HostCallback.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 // The blocks obtained while a window is open; a window sees only a few.

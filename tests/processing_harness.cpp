@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace ostrel::frame;
+
 namespace processing {
 
 namespace {

@@ -24,6 +24,8 @@
 #include "tests/realtime_counting.h"
 #include "tests/support/TestModule.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using realtime::CountingWindow;
@@ -32,7 +34,8 @@ using realtime::Counts;
 // The host callback records nothing here: recording would count against the
 // module.
 ostrel::host::EffectInstance createEffect(const char* path) {
-    AEffect* effect = testing_support::loadedModule(path).entry()(ostrel::host::HostCallback::callback);
+    AEffect* effect =
+        testing_support::loadedModule(path).entry()(ostrel::host::HostCallback::callback);
     EXPECT_NE(effect, nullptr);
     return ostrel::host::EffectInstance(effect);
 }
@@ -111,8 +114,8 @@ TEST(RealtimeCounting, CountsOnlyTheWindowsThreadWhileOpen) {
 // closing it releases the object.
 TEST_P(RealtimeSafety, CountsTheModulesOwnAllocationsAtCreationAndClose) {
     CountingWindow creation;
-    AEffect* effect =
-        testing_support::loadedModule(GetParam().path).entry()(ostrel::host::HostCallback::callback);
+    AEffect* effect = testing_support::loadedModule(GetParam().path)
+                          .entry()(ostrel::host::HostCallback::callback);
     const Counts created = creation.stop();
     ASSERT_NE(effect, nullptr);
     EXPECT_GE(created.allocations(), 1) << describe(created);

@@ -31,6 +31,8 @@
 #include "tests/support/TestModule.h"
 #include "tests/support/Xorshift.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using reference::bitsOf;

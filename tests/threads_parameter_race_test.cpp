@@ -22,6 +22,8 @@
 #include "tests/support/TestModule.h"
 #include "tests/support/Xorshift.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using testing_support::nextRandom;

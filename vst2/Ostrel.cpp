@@ -5,7 +5,7 @@
 
 namespace ostrel {
 
-Ostrel::Ostrel(audioMasterCallback audioMaster)
+Ostrel::Ostrel(frame::audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, ProgramBank::kProgramCount, kParameterCount) {
     setNumInputs(2);
     setNumOutputs(2);
@@ -56,17 +56,17 @@ bool Ostrel::getProgramNameIndexed(int32_t category, int32_t index, char* text) 
 }
 
 bool Ostrel::getEffectName(char* name) {
-    boundedCopy(name, kIdentity.name, kVstMaxEffectNameLen);
+    boundedCopy(name, kIdentity.name, frame::kVstMaxEffectNameLen);
     return true;
 }
 
 bool Ostrel::getVendorString(char* text) {
-    boundedCopy(text, kIdentity.vendor, kVstMaxVendorStrLen);
+    boundedCopy(text, kIdentity.vendor, frame::kVstMaxVendorStrLen);
     return true;
 }
 
 bool Ostrel::getProductString(char* text) {
-    boundedCopy(text, kIdentity.product, kVstMaxProductStrLen);
+    boundedCopy(text, kIdentity.product, frame::kVstMaxProductStrLen);
     return true;
 }
 

@@ -9,9 +9,9 @@
 
 namespace ostrel {
 
-class Ostrel : public AudioEffectX {
+class Ostrel : public frame::AudioEffectX {
 public:
-    explicit Ostrel(audioMasterCallback audioMaster);
+    explicit Ostrel(frame::audioMasterCallback audioMaster);
 
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     void setParameter(int32_t index, float value) override;

@@ -4,6 +4,8 @@
 #include "frame/Entry.h"
 #include "vst2/Ostrel.h"
 
+namespace ostrel::frame {
+
 AudioEffect* createEffect(audioMasterCallback audioMaster) {
     // The object holds its bank, so this is the only allocation. When it
     // fails, nothing has been constructed and nothing is left behind. The
@@ -11,3 +13,5 @@ AudioEffect* createEffect(audioMasterCallback audioMaster) {
     // in a C++ runtime the module does not carry.
     return new (std::nothrow_t{}) ostrel::Ostrel(audioMaster);
 }
+
+}  // namespace ostrel::frame

@@ -13,6 +13,8 @@
 #include "host/cli/HostedEffect.h"
 #include "host/cli/PendingOutput.h"
 
+using namespace ostrel::frame;
+
 namespace ostrel::cli {
 
 namespace {

@@ -11,6 +11,8 @@
 #include "frame/Opcodes.h"
 #include "host/cli/CliError.h"
 
+using namespace ostrel::frame;
+
 namespace ostrel::cli {
 
 namespace {

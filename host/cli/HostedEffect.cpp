@@ -7,6 +7,8 @@
 #include "host/ProcessEnvironment.h"
 #include "host/cli/CliError.h"
 
+using namespace ostrel::frame;
+
 // The module's file name on this system ("ostrel.so"), given by the build.
 #ifndef OSTREL_MODULE_FILE_NAME
 #error "OSTREL_MODULE_FILE_NAME must name the module file"

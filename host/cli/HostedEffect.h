@@ -14,6 +14,9 @@
 
 namespace ostrel::cli {
 
+// The VST 2 interface this code speaks.
+using namespace ostrel::frame;
+
 // The module the tool uses when none is named: ostrel.so beside the
 // executable (the build folder), else ../lib/vst/ostrel.so relative to it (an
 // installed tree). Throws CliError naming both places when neither exists.

@@ -11,6 +11,8 @@
 #include "host/HostCallback.h"
 #include "host/cli/HostedEffect.h"
 
+using namespace ostrel::frame;
+
 namespace ostrel::cli {
 
 namespace {

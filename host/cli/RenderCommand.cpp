@@ -12,6 +12,8 @@
 #include "host/cli/ProgressBar.h"
 #include "host/cli/SoundFile.h"
 
+using namespace ostrel::frame;
+
 namespace ostrel::cli {
 
 namespace {

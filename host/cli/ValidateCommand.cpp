@@ -21,6 +21,8 @@
 #include "host/cli/InfoCommand.h"
 #include "host/cli/IsolatedRun.h"
 
+using namespace ostrel::frame;
+
 namespace ostrel::cli {
 
 namespace {
@@ -135,10 +137,10 @@ public:
 
     // A new instance, opened, or an empty one (and a problem) if the entry gives none.
     ostrel::host::EffectSession create(Problems& problems, double sampleRate = 44100.0,
-                               int32_t blockSize = 512) const {
+                                       int32_t blockSize = 512) const {
         ostrel::host::Creation outcome;
-        ostrel::host::EffectSession session =
-            ostrel::host::EffectSession::createAndOpen(library_.entry(), sampleRate, blockSize, outcome);
+        ostrel::host::EffectSession session = ostrel::host::EffectSession::createAndOpen(
+            library_.entry(), sampleRate, blockSize, outcome);
         if (outcome != ostrel::host::Creation::created) {
             problems.push_back(outcome == ostrel::host::Creation::nullEffect
                                    ? "the entry function returned null"

@@ -29,6 +29,8 @@
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 
+using namespace ostrel::frame;
+
 namespace {
 
 using reference::bitsOf;

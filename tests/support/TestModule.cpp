@@ -12,6 +12,8 @@
 #include <windows.h>
 #endif
 
+using namespace ostrel::frame;
+
 namespace testing_support {
 
 namespace {
