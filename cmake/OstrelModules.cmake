@@ -1,4 +1,18 @@
 # How every plug-in module is built, whatever its format.
+
+# The system libraries of a module, linked after the project's layers (the
+# last of which, ostrel_base, brings them to every target marked
+# OSTREL_PLUGIN_MODULE). Linux: libgcc.a holds only the compiler's arithmetic
+# helpers, linked in privately; the C library and its maths are the only
+# imports. Windows: the MinGW start-up code and its helpers statically,
+# imports from KERNEL32 and msvcrt alone.
+add_library(ostrel_module_system_libraries INTERFACE)
+if(WIN32)
+    target_link_libraries(ostrel_module_system_libraries INTERFACE
+        -Wl,--start-group mingw32 gcc mingwex msvcrt kernel32 -Wl,--end-group)
+else()
+    target_link_libraries(ostrel_module_system_libraries INTERFACE m c gcc)
+endif()
 #
 # ostrel_add_plugin_module(NAME
 #     SOURCES file...        the format's entry and anything compiled per module
@@ -53,7 +67,7 @@ function(ostrel_add_plugin_module name)
             string(APPEND map_lines "    ${export};\n")
         endif()
     endforeach()
-    set_target_properties(${name} PROPERTIES OSTREL_EXPORTS "${exported}")
+    set_target_properties(${name} PROPERTIES OSTREL_EXPORTS "${exported}" OSTREL_PLUGIN_MODULE ON)
     set_property(GLOBAL APPEND PROPERTY OSTREL_PLUGIN_MODULES ${name})
 
     set(link_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.link)
@@ -70,9 +84,7 @@ function(ostrel_add_plugin_module name)
             -nodefaultlibs -static-libgcc
             -Wl,--exclude-all-symbols
             -Wl,--no-undefined)
-        target_link_libraries(${name} PRIVATE
-            ${arg_LIBRARIES} ostrel_base -Wl,--start-group mingw32 gcc mingwex msvcrt kernel32
-            -Wl,--end-group)
+
     else()
         # Only the exports are visible, nothing of the static libraries is,
         # and every symbol is bound at load.
@@ -86,9 +98,6 @@ function(ostrel_add_plugin_module name)
             -Wl,--version-script=${version_script}
             -Wl,--exclude-libs,ALL
             -Wl,-z,now)
-        # libgcc.a holds only the compiler's arithmetic helpers, linked in
-        # privately; the C library and its maths are the only imports.
-        target_link_libraries(${name} PRIVATE m c gcc)
         set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${version_script})
     endif()
 endfunction()

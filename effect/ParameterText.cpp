@@ -65,8 +65,15 @@ bool readDecimal(const char*& cursor, double& number) {
     return true;
 }
 
-// The number a display text shows: -infinity for "-oo", +-infinity for
-// "Huge!" on the side of the value, NaN for anything else that is no number.
+// Texts are ordered by the number they show; "-0.00000", which small
+// negative values show, comes just before "0.000000".
+double orderOf(double number) {
+    return number == 0.0 && std::signbit(number) ? -4.9406564584124654e-324 : number;
+}
+
+// The number a display text shows, in the order above: -infinity for "-oo",
+// +-infinity for "Huge!" on the side of the value, NaN for anything else
+// that is no number.
 double shownNumber(int32_t index, float value) {
     char text[kTextBytes];
     formatParameterText(index, value, text);
@@ -78,7 +85,7 @@ double shownNumber(int32_t index, float value) {
     }
     const char* cursor = text;
     double number = 0.0;
-    return readDecimal(cursor, number) ? number : NAN;
+    return readDecimal(cursor, number) ? orderOf(number) : NAN;
 }
 
 // Floats in their numerical order as integers, -largest to +largest; -0
@@ -180,7 +187,7 @@ bool parseParameterText(int32_t index, const char* text, float& value) {
     }
     // Silence shows "-oo" for every value of zero and below; zero is the one
     // in range.
-    value = minusInfinity ? 0.0f : valueShowing(index, number);
+    value = minusInfinity ? 0.0f : valueShowing(index, orderOf(number));
     return true;
 }
 

@@ -15,7 +15,9 @@ static_assert(kGainIn == 0 && kShape1 == 1 && kShape2 == 2 && kShapeMix == 3 && 
 
 }  // namespace
 
-ShapingEngine::ShapingEngine() : wideBlocks(selectWideBlocks()) {
+ShapingEngine::ShapingEngine() : ShapingEngine(selectWideBlocks()) {}
+
+ShapingEngine::ShapingEngine(WideBlocksFunction wideKernel) : wideBlocks(wideKernel) {
     for (int32_t index = 0; index < kParameterCount; ++index) {
         normalisedValues[index].store(0.0f, kRelaxed);
         coefficientValues[index].store(0.0f, kRelaxed);

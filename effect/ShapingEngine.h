@@ -47,6 +47,8 @@ public:
     // Every value and coefficient starts at 0.0; the wide kernel is chosen
     // here, once, for this processor.
     ShapingEngine();
+    // The same with a given wide kernel, for tests that run every kernel.
+    explicit ShapingEngine(WideBlocksFunction wideKernel);
 
     // Stores the normalised value of parameter index and recomputes its
     // coefficient. An index out of range changes nothing.

@@ -1,0 +1,203 @@
+// The saved state through the model's own interface: what a host saves in
+// its session, restored into a fresh instance, and the blobs a damaged or
+// foreign project file may hand back, every one refused with nothing changed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "effect/EffectModel.h"
+#include "tests/reference/FloatBits.h"
+
+using namespace ostrel;
+
+namespace {
+
+using Blob = std::vector<uint8_t>;
+
+Blob saved(const EffectModel& model) {
+    Blob blob(kStateSize);
+    model.saveState(blob.data());
+    return blob;
+}
+
+std::string nameOf(const EffectModel& model, int32_t program) {
+    char name[kProgramNameLimit + 1];
+    EXPECT_TRUE(model.programName(program, name));
+    return name;
+}
+
+std::string currentNameOf(const EffectModel& model) {
+    char name[kProgramNameLimit + 1];
+    model.currentProgramName(name);
+    return name;
+}
+
+// An instance as a session leaves it: programs renamed, the current one
+// changed, values set by hand after it was chosen.
+void customise(EffectModel& model) {
+    model.selectProgram(1);
+    model.renameCurrentProgram("Crunch");
+    model.selectProgram(3);
+    model.renameCurrentProgram("A name of exactly 23 ch");
+    model.selectProgram(2);
+    model.renameCurrentProgram("Init");
+    const float values[kParameterCount] = {0.8125f, 0.1f, 1.5f, -0.25f, 0.0f, 0.333f};
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        model.setParameter(index, values[index]);
+    }
+}
+
+void putWord(Blob& blob, size_t at, uint32_t word) {
+    for (size_t byte = 0; byte < 4; ++byte) {
+        blob[at + byte] = static_cast<uint8_t>(word >> (8 * byte));
+    }
+}
+
+std::vector<float> shaped(const EffectModel& model) {
+    std::vector<float> left(37), right(37);
+    for (size_t frame = 0; frame < left.size(); ++frame) {
+        left[frame] = static_cast<float>(frame) / 20.0f - 0.9f;
+        right[frame] = 0.7f - static_cast<float>(frame) / 30.0f;
+    }
+    const float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    model.process(inputs, outputs, 37);
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+TEST(ModelState, TheBlobIsTheDocumentedLayout) {
+    EffectModel model;
+    customise(model);
+    // Written here from the documented layout, byte by byte.
+    Blob expected(kStateSize, 0);
+    expected[0] = 'O';
+    expected[1] = 'S';
+    expected[2] = 'T';
+    expected[3] = 'R';
+    putWord(expected, 4, 1);
+    const float values[kParameterCount] = {0.8125f, 0.1f, 1.5f, -0.25f, 0.0f, 0.333f};
+    for (size_t index = 0; index < 6; ++index) {
+        putWord(expected, 8 + 4 * index, reference::bitsOf(values[index]));
+    }
+    putWord(expected, 32, 2);
+    const char* names[4] = {"Subtle", "Crunch", "Init", "A name of exactly 23 ch"};
+    for (size_t program = 0; program < 4; ++program) {
+        std::memcpy(&expected[36 + 24 * program], names[program], std::strlen(names[program]));
+    }
+    EXPECT_EQ(expected, saved(model));
+}
+
+TEST(ModelState, ARestoredInstanceIsTheSavedOne) {
+    EffectModel original;
+    customise(original);
+    const Blob blob = saved(original);
+
+    EffectModel restored;
+    ASSERT_TRUE(restored.loadState(blob.data(), blob.size()));
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        EXPECT_EQ(reference::bitsOf(original.parameter(index)),
+                  reference::bitsOf(restored.parameter(index)))
+            << "parameter " << index;
+    }
+    EXPECT_EQ(2, restored.currentProgram());
+    EXPECT_EQ("Init 3", currentNameOf(restored));
+    for (int32_t program = 0; program < 4; ++program) {
+        EXPECT_EQ(nameOf(original, program), nameOf(restored, program)) << "program " << program;
+    }
+    EXPECT_EQ(blob, saved(restored));
+    EXPECT_EQ(shaped(original), shaped(restored));
+    // Parameter changes after the restore go into the restored program.
+    restored.setParameter(kWet, 0.625f);
+    EXPECT_EQ(0.625f, restored.parameter(kWet));
+}
+
+TEST(ModelState, ValuesOutOfRangeAreTakenAsTheyCome) {
+    EffectModel original;
+    original.setParameter(kGainIn, 3.5f);
+    original.setParameter(kShape1, -1e30f);
+    original.setParameter(kGainOut, reference::floatOf(0x7F800000u));  // +infinity
+    original.setParameter(kWet, reference::floatOf(0x80000000u));      // -0
+    const Blob blob = saved(original);
+    EffectModel restored;
+    ASSERT_TRUE(restored.loadState(blob.data(), blob.size()));
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        EXPECT_EQ(reference::bitsOf(original.parameter(index)),
+                  reference::bitsOf(restored.parameter(index)))
+            << "parameter " << index;
+    }
+}
+
+struct BadBlob {
+    std::string name;
+    Blob bytes;
+};
+
+std::vector<BadBlob> badBlobs(const Blob& good) {
+    std::vector<BadBlob> bad;
+    bad.push_back({"empty", {}});
+    for (size_t length = 1; length < good.size(); ++length) {
+        bad.push_back({"truncated to " + std::to_string(length),
+                       Blob(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length))});
+    }
+    Blob longer = good;
+    longer.push_back(0);
+    bad.push_back({"one byte too long", longer});
+    for (size_t byte = 0; byte < 4; ++byte) {
+        Blob wrong = good;
+        wrong[byte] ^= 0x20;
+        bad.push_back({"magic byte " + std::to_string(byte) + " changed", wrong});
+    }
+    for (uint32_t version : {0u, 2u, 0x100u, 0xFFFFFFFFu}) {
+        Blob wrong = good;
+        putWord(wrong, 4, version);
+        bad.push_back({"version " + std::to_string(version), wrong});
+    }
+    for (size_t index = 0; index < 6; ++index) {
+        for (uint32_t nan : {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFFFFFFFFu}) {
+            Blob wrong = good;
+            putWord(wrong, 8 + 4 * index, nan);
+            bad.push_back({"value " + std::to_string(index) + " NaN " +
+                               reference::hexBits(reference::floatOf(nan)),
+                           wrong});
+        }
+    }
+    for (uint32_t program : {4u, 0xFFFFFFFFu, 0x80000000u}) {
+        Blob wrong = good;
+        putWord(wrong, 32, program);
+        bad.push_back({"program " + std::to_string(static_cast<int32_t>(program)), wrong});
+    }
+    for (size_t program = 0; program < 4; ++program) {
+        Blob wrong = good;
+        std::memset(&wrong[36 + 24 * program], 'x', 24);
+        bad.push_back({"name " + std::to_string(program) + " without its end", wrong});
+    }
+    return bad;
+}
+
+TEST(ModelState, ABadBlobIsRefusedAndChangesNothing) {
+    EffectModel source;
+    source.selectProgram(1);
+    const Blob good = saved(source);
+    {
+        EffectModel check;
+        ASSERT_TRUE(check.loadState(good.data(), good.size())) << "the table's base blob is good";
+    }
+
+    EffectModel target;
+    customise(target);
+    const Blob before = saved(target);
+    const std::vector<float> soundBefore = shaped(target);
+    for (const BadBlob& blob : badBlobs(good)) {
+        EXPECT_FALSE(target.loadState(blob.bytes.data(), blob.bytes.size())) << blob.name;
+        ASSERT_EQ(before, saved(target)) << blob.name << " changed the state";
+    }
+    EXPECT_FALSE(target.loadState(nullptr, kStateSize)) << "a null blob";
+    EXPECT_EQ(before, saved(target));
+    EXPECT_EQ(soundBefore, shaped(target));
+}
+
+}  // namespace
