@@ -1,0 +1,61 @@
+// The state loader fuzzer: any bytes a project file may hold, handed to the
+// model as a saved state. A refused blob must leave the instance exactly as
+// it was; an accepted one must be the state the model then saves, and that
+// saved state must load again to the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "effect/EffectModel.h"
+
+using namespace ostrel;
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+uint32_t wordAt(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    EffectModel model;
+    model.selectProgram(2);
+    model.renameCurrentProgram("Before");
+    model.setParameter(kWet, 0.125f);
+    uint8_t before[kStateSize];
+    model.saveState(before);
+
+    const bool accepted = model.loadState(data, size);
+    uint8_t after[kStateSize];
+    model.saveState(after);
+    if (!accepted) {
+        require(std::memcmp(before, after, kStateSize) == 0);
+        return 0;
+    }
+    require(size == kStateSize);
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        require(bitsOf(model.parameter(index)) == wordAt(data + 8 + 4 * index));
+    }
+    require(model.currentProgram() == static_cast<int32_t>(wordAt(data + 32)));
+    EffectModel again;
+    require(again.loadState(after, kStateSize));
+    uint8_t resaved[kStateSize];
+    again.saveState(resaved);
+    require(std::memcmp(after, resaved, kStateSize) == 0);
+    return 0;
+}
