@@ -23,17 +23,6 @@ using processing::GuardedChannel;
 using processing::Layout;
 using processing::Placement;
 
-std::vector<int32_t> sweptFrameCounts() {
-    std::vector<int32_t> counts;
-    for (int32_t n = 0; n <= 40; ++n) {
-        counts.push_back(n);
-    }
-    for (int32_t n : {63, 64, 65, 1000, 4099, 65537}) {
-        counts.push_back(n);
-    }
-    return counts;
-}
-
 // One run of frames through instance with the given layout and content,
 // checked against the reference for the controls the instance holds: the
 // outputs bit for bit, the guards of every buffer and, for separate buffers,
@@ -98,7 +87,7 @@ TEST_P(Lv2Layouts, RunMatchesReferenceBitForBit) {
         Instance instance(lv2_testing::ostrelDescriptor(binary.path));
         ASSERT_TRUE(instance);
         instance.setControls(set.values);
-        for (int32_t frames : sweptFrameCounts()) {
+        for (int32_t frames : processing::sweptFrameCounts()) {
             SCOPED_TRACE(set.name + ", " + std::to_string(frames) + " frames");
             const std::vector<float> content0 = processing::mixedContent(random, frames);
             const std::vector<float> content1 = processing::mixedContent(random, frames);

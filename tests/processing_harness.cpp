@@ -264,4 +264,15 @@ void expectProcessedLikeReference(const ostrel::host::EffectInstance& effect,
     return result;
 }
 
+std::vector<int32_t> sweptFrameCounts() {
+    std::vector<int32_t> counts;
+    for (int32_t n = 0; n <= 40; ++n) {
+        counts.push_back(n);
+    }
+    for (int32_t n : {63, 64, 65, 1000, 4099, 65537}) {
+        counts.push_back(n);
+    }
+    return counts;
+}
+
 }  // namespace processing

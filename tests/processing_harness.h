@@ -87,6 +87,10 @@ CoefficientSet parameterValues(std::string name, const reference::ParameterValue
 // roughly one in three lies outside 0 to 1.
 std::vector<CoefficientSet> coefficientSets(int32_t randomCount, uint32_t seed);
 
+// The frame counts every format's processing is swept over: 0 to 40, where
+// blocks and tails meet in every way, then around 64 and some long calls.
+std::vector<int32_t> sweptFrameCounts();
+
 // Audio-like values mixed with tiny, huge and special ones and with samples
 // of arbitrary bits (NaN, infinities, subnormals).
 std::vector<float> mixedContent(std::mt19937& random, int32_t frames);

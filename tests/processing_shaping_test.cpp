@@ -17,17 +17,6 @@ using processing::GuardedChannel;
 using processing::Layout;
 using testing_support::ModuleUnderTest;
 
-std::vector<int32_t> sweptFrameCounts() {
-    std::vector<int32_t> counts;
-    for (int32_t n = 0; n <= 40; ++n) {
-        counts.push_back(n);
-    }
-    for (int32_t n : {63, 64, 65, 1000, 4099}) {
-        counts.push_back(n);
-    }
-    return counts;
-}
-
 std::string kernelName(const ::testing::TestParamInfo<ModuleUnderTest>& info) {
     return info.param.kernel;
 }
@@ -44,7 +33,7 @@ TEST_P(ProcessingLayouts, MatchesReferenceBitForBit) {
         ostrel::host::EffectInstance effect = testing_support::newEffect(module.path);
         ASSERT_TRUE(effect);
         set.applyTo(effect);
-        for (int32_t frames : sweptFrameCounts()) {
+        for (int32_t frames : processing::sweptFrameCounts()) {
             SCOPED_TRACE(set.name + ", " + std::to_string(frames) + " frames");
             const std::vector<float> content0 = processing::mixedContent(random, frames);
             const std::vector<float> content1 = processing::mixedContent(random, frames);
