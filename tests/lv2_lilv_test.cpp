@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "effect/EffectIdentity.h"
+#include "effect/FactoryPrograms.h"
+#include "effect/ParameterTable.h"
 #include "tests/lv2_harness.h"
 #include "tests/processing_harness.h"
 
@@ -168,6 +171,57 @@ TEST_F(Lv2World, DescribesPortsRangesAndDefaults) {
         lilv_node_free(deflt);
         lilv_node_free(minimum);
         lilv_node_free(maximum);
+    }
+}
+
+// The Turtle files are written by hand; the effect's own table is what every
+// other format reads. Each control port and each preset must be the table's:
+// symbol, name, range and default, program names and values, the URI and
+// the plug-in's name.
+TEST_F(Lv2World, DescriptionIsTheModelsTable) {
+    LilvNode* name = lilv_plugin_get_name(plugin_);
+    EXPECT_STREQ(lilv_node_as_string(name), ostrel::kIdentity.name);
+    lilv_node_free(name);
+    EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_get_uri(plugin_)), ostrel::kIdentity.lv2Uri);
+    for (int32_t parameter = 0; parameter < ostrel::kParameterCount; ++parameter) {
+        const ostrel::ParameterDescription& expected = ostrel::kParameterTable[parameter];
+        SCOPED_TRACE(expected.symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_index(
+            plugin_, lv2_testing::kFirstControl + static_cast<uint32_t>(parameter));
+        ASSERT_NE(port, nullptr);
+        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin_, port)), expected.symbol);
+        LilvNode* portName = lilv_port_get_name(plugin_, port);
+        EXPECT_STREQ(lilv_node_as_string(portName), expected.name);
+        lilv_node_free(portName);
+        LilvNode* deflt = nullptr;
+        LilvNode* minimum = nullptr;
+        LilvNode* maximum = nullptr;
+        lilv_port_get_range(plugin_, port, &deflt, &minimum, &maximum);
+        ASSERT_TRUE(deflt && minimum && maximum);
+        EXPECT_EQ(reference::bitsOf(lilv_node_as_float(deflt)),
+                  reference::bitsOf(expected.defaultValue));
+        EXPECT_EQ(reference::bitsOf(lilv_node_as_float(minimum)),
+                  reference::bitsOf(expected.minimum));
+        EXPECT_EQ(reference::bitsOf(lilv_node_as_float(maximum)),
+                  reference::bitsOf(expected.maximum));
+        lilv_node_free(deflt);
+        lilv_node_free(minimum);
+        lilv_node_free(maximum);
+    }
+    const auto found = presets();
+    ASSERT_EQ(found.size(), static_cast<size_t>(ostrel::kFactoryProgramCount));
+    for (const ostrel::FactoryProgram& program : ostrel::kFactoryPrograms) {
+        SCOPED_TRACE(program.name);
+        auto preset = found.find(program.name);
+        ASSERT_NE(preset, found.end()) << "no preset labelled " << program.name;
+        for (int32_t parameter = 0; parameter < ostrel::kParameterCount; ++parameter) {
+            const char* symbol = ostrel::kParameterTable[parameter].symbol;
+            auto value = preset->second.find(symbol);
+            ASSERT_NE(value, preset->second.end()) << "no value for " << symbol;
+            EXPECT_EQ(reference::bitsOf(value->second),
+                      reference::bitsOf(program.values[parameter]))
+                << symbol;
+        }
     }
 }
 
