@@ -21,6 +21,7 @@
 #include "tests/identity_reference.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
+#include "tests/reference/SpecialInputs.h"
 #include "tests/reference/TextReference.h"
 #include "tests/support/TestModule.h"
 
@@ -199,13 +200,8 @@ struct AudioSetting {
     float changedValue;
 };
 
-// Two wet amounts under "Subtle" where the wet blend's fused multiply-add of
-// a given input is a hard case: a double sum rounded again to float gives the
-// neighbouring float. The inputs are kHardInputA and kHardInputB.
-constexpr float kHardWetA = 0x1.29ab9ap-11f;
-constexpr float kHardInputA = 0x1.cd1882p-1f;
-constexpr float kHardWetB = 0x1.156a5ep-9f;
-constexpr float kHardInputB = 0x1.746984p-2f;
+using reference::kHardWetA;
+using reference::kHardWetB;
 
 const AudioSetting kAudioSettings[] = {
     {"Subtle", 0, -1, 0.0f},     {"Max", 1, -1, 0.0f},          {"Medium", 2, -1, 0.0f},
@@ -213,48 +209,8 @@ const AudioSetting kAudioSettings[] = {
     {"QuietInput", 0, 0, 0.01f}, {"NoWet", 3, 4, 0.0f},
 };
 
-// A fixed input: exact special values, the two hard inputs, then values from
-// a fixed generator over -2 to 2. Channel 1 is another run of the generator.
 std::vector<float> inputChannel(int channel) {
-    std::vector<float> samples = {
-        0.0f,
-        -0.0f,
-        floatOf(1u),
-        -floatOf(1u),
-        1e-12f,
-        -1e-12f,
-        1e-9f,
-        2e-9f,
-        0.5f,
-        -0.5f,
-        1.0f,
-        -1.0f,
-        0.1f,
-        2.0f,
-        -4.0f,
-        std::numeric_limits<float>::max(),
-        -std::numeric_limits<float>::max(),
-        std::numeric_limits<float>::infinity(),
-        -std::numeric_limits<float>::infinity(),
-        floatOf(0x7fc00000u),
-        kHardInputA,
-        -kHardInputA,
-        kHardInputB,
-        -kHardInputB,
-    };
-    uint32_t state = channel == 0 ? 0x12345678u : 0x9abcdef1u;
-    while (samples.size() < static_cast<size_t>(kFrames)) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        samples.push_back(static_cast<float>(state >> 8) * 0x1p-22f - 2.0f);
-    }
-    if (channel == 1) {
-        // The hard inputs also in the scalar tail of channel 1.
-        samples[static_cast<size_t>(kFrames - 2)] = kHardInputA;
-        samples[static_cast<size_t>(kFrames - 1)] = -kHardInputB;
-    }
-    return samples;
+    return reference::identityInput(channel, static_cast<size_t>(kFrames));
 }
 
 reference::ParameterValues settingValues(const AudioSetting& setting) {

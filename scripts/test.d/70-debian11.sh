@@ -184,7 +184,7 @@ cp tests/debian11/loader.cpp "$root/ostrel/src/tests/debian11/"
 mkdir -p "$root/ostrel/src/frame"
 cp frame/Descriptor.h frame/Opcodes.h "$root/ostrel/src/frame/"
 cp tests/reference/ShapingReference.h tests/reference/ShapingReference.cpp \
-    tests/reference/FloatBits.h "$root/ostrel/src/tests/reference/"
+    tests/reference/FloatBits.h tests/reference/SpecialInputs.h "$root/ostrel/src/tests/reference/"
 
 cmake -S tests/debian11 -B "$cache/tests" -DDEBIAN11_ROOT="$root" >/dev/null
 status=0

@@ -28,6 +28,7 @@
 #include "frame/Opcodes.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
+#include "tests/reference/SpecialInputs.h"
 
 using namespace ostrel::frame;
 
@@ -160,57 +161,12 @@ private:
 
 // ---- Signals and settings -------------------------------------------------
 
-// Two inputs where the wet blend's fused multiply-add is a hard case under
-// the wet amounts below: a double sum rounded again to float would give the
-// neighbouring float.
-constexpr float kHardInputA = 0x1.cd1882p-1f;
-constexpr float kHardInputB = 0x1.746984p-2f;
-constexpr float kHardWetA = 0x1.29ab9ap-11f;
-constexpr float kHardWetB = 0x1.156a5ep-9f;
+using reference::kHardWetA;
+using reference::kHardWetB;
 
-// One input channel: exact special values first, then a fixed xorshift
-// sequence over -2 to 2. Channel 1 starts the sequence elsewhere and holds
-// the special values in reverse order.
+// The identity checks' fixed input, shared with the suite.
 std::vector<float> inputChannel(int channel, size_t frames) {
-    std::vector<float> samples = {
-        0.0f,
-        -0.0f,
-        floatOf(1u),
-        -floatOf(1u),
-        1e-12f,
-        -1e-12f,
-        1e-9f,
-        2e-9f,
-        0.5f,
-        -0.5f,
-        1.0f,
-        -1.0f,
-        0.1f,
-        2.0f,
-        -4.0f,
-        0x1.fffffep127f,
-        -0x1.fffffep127f,
-        floatOf(0x7F800000u),
-        floatOf(0xFF800000u),
-        floatOf(0x7FC00000u),
-        kHardInputA,
-        -kHardInputA,
-        kHardInputB,
-        -kHardInputB,
-    };
-    if (channel == 1) {
-        std::vector<float> reversed(samples.rbegin(), samples.rend());
-        samples = reversed;
-    }
-    uint32_t state = channel == 0 ? 0x12345678u : 0x9ABCDEF1u;
-    while (samples.size() < frames) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        samples.push_back(static_cast<float>(state >> 8) * 0x1p-22f - 2.0f);
-    }
-    samples.resize(frames);
-    return samples;
+    return reference::identityInput(channel, frames);
 }
 
 struct Setting {
