@@ -14,7 +14,8 @@
 # And the wide kernels built for instruction sets beyond the baseline may
 # not reach, directly or through other headers, the headers whose inline
 # code the baseline build also emits (the linker could hand the baseline an
-# AVX copy of it): effect/FusedMultiplyAdd.h and effect/CoefficientSnapshot.h.
+# AVX copy of it): effect/FusedMultiplyAdd.h, effect/CoefficientSnapshot.h and
+# base/FloatBits.h.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED SOURCE_DIR)
@@ -37,7 +38,7 @@ endforeach()
 
 # The wide units and what they may not reach.
 set(wide_units effect/ShapingWideAvx.cpp effect/ShapingWide512.cpp)
-set(baseline_headers effect/FusedMultiplyAdd.h effect/CoefficientSnapshot.h)
+set(baseline_headers effect/FusedMultiplyAdd.h effect/CoefficientSnapshot.h base/FloatBits.h)
 
 set(problems "")
 set(checked 0)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/FloatBits.h"
+
 namespace ostrel {
 
 namespace {
@@ -24,18 +26,6 @@ void putWord(uint8_t* at, uint32_t word) {
 uint32_t getWord(const uint8_t* at) {
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
            static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float floatOf(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
 }
 
 }  // namespace

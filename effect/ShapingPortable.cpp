@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/FloatBits.h"
 #include "effect/CoefficientSnapshot.h"
 #include "effect/FusedMultiplyAdd.h"
 #include "effect/ShapingKernels.h"
@@ -24,18 +25,6 @@ namespace {
 
 constexpr uint32_t kSignMask = 0x80000000u;
 constexpr double kScalarThreshold = 1e-9;
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float floatOf(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
 inline float asOnX86(float result, float, float) { return result; }

@@ -69,6 +69,14 @@ std::vector<float> shaped(const EffectModel& model) {
     return left;
 }
 
+void expectSameValues(const EffectModel& expected, const EffectModel& actual) {
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        EXPECT_EQ(reference::bitsOf(expected.parameter(index)),
+                  reference::bitsOf(actual.parameter(index)))
+            << "parameter " << index;
+    }
+}
+
 TEST(ModelState, TheBlobIsTheDocumentedLayout) {
     EffectModel model;
     customise(model);
@@ -98,11 +106,7 @@ TEST(ModelState, ARestoredInstanceIsTheSavedOne) {
 
     EffectModel restored;
     ASSERT_TRUE(restored.loadState(blob.data(), blob.size()));
-    for (int32_t index = 0; index < kParameterCount; ++index) {
-        EXPECT_EQ(reference::bitsOf(original.parameter(index)),
-                  reference::bitsOf(restored.parameter(index)))
-            << "parameter " << index;
-    }
+    expectSameValues(original, restored);
     EXPECT_EQ(2, restored.currentProgram());
     EXPECT_EQ("Init 3", currentNameOf(restored));
     for (int32_t program = 0; program < 4; ++program) {
@@ -124,11 +128,7 @@ TEST(ModelState, ValuesOutOfRangeAreTakenAsTheyCome) {
     const Blob blob = saved(original);
     EffectModel restored;
     ASSERT_TRUE(restored.loadState(blob.data(), blob.size()));
-    for (int32_t index = 0; index < kParameterCount; ++index) {
-        EXPECT_EQ(reference::bitsOf(original.parameter(index)),
-                  reference::bitsOf(restored.parameter(index)))
-            << "parameter " << index;
-    }
+    expectSameValues(original, restored);
 }
 
 struct BadBlob {
