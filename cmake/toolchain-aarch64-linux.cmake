@@ -22,4 +22,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Test discovery and the tests themselves run the programs through the
 # emulator; -L names the tree that holds ld-linux-aarch64.so.1 and libc.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${OSTREL_AARCH64_SYSROOT})
+# The loader then looks for libraries in /lib/aarch64-linux-gnu, which the
+# emulator finds on the build machine itself when arm64 packages are
+# installed there (a cross-built Debian package needs them): their libc,
+# of another build than the cross one, hangs the loader's libc in its first
+# thread. The library path keeps every program on the cross tree.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${OSTREL_AARCH64_SYSROOT}
+    -E LD_LIBRARY_PATH=${OSTREL_AARCH64_SYSROOT}/lib)
