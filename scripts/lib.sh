@@ -35,3 +35,15 @@ if [ -z "${OSTREL_TEST_REPORTS:-}" ]; then
     OSTREL_TEST_REPORTS=$PWD/build/test-reports
 fi
 export OSTREL_TEST_REPORTS
+
+# use_decimal_comma_locale DIR: builds de_DE.UTF-8, a locale whose decimal
+# separator is a comma, into DIR (once; needs the locales package) and points
+# LOCPATH at it, so that tests can switch to it without a system setting.
+use_decimal_comma_locale() {
+    local folder=$1
+    if [ ! -d "$folder/de_DE.UTF-8" ]; then
+        mkdir -p "$folder"
+        localedef -i de_DE -f UTF-8 -c "$folder/de_DE.UTF-8" || true
+    fi
+    export LOCPATH=$folder
+}
