@@ -1,8 +1,9 @@
 # Release packages, made by CPack from a release build (scripts/package.sh
-# makes all three): the module, the README and the licence in one folder,
+# makes all of them): the module, the README and the licence in one folder,
 #   ostrel-<version>-linux-x86_64.tar.gz   from a Linux build,
 #   ostrel-<version>-linux-aarch64.tar.gz  from the aarch64 cross build,
-#   ostrel-<version>-windows-x64.zip       from the MinGW-w64 build.
+#   ostrel-<version>-windows-x64.zip       from the MinGW-w64 build,
+# and beside the zip the Windows installer (below).
 install(TARGETS ostrel LIBRARY DESTINATION . COMPONENT package RUNTIME DESTINATION . COMPONENT package)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
         COMPONENT package)
@@ -12,6 +13,31 @@ if(TARGET ostrel_lv2)
     install(TARGETS ostrel_lv2 LIBRARY DESTINATION ostrel.lv2 COMPONENT package)
     install(FILES ${OSTREL_LV2_BUNDLE_DATA} DESTINATION ostrel.lv2 COMPONENT package)
 endif()
+# The Windows installer, ostrel-<version>-windows-x64-setup.exe (target
+# ostrel_setup, made by scripts/package.sh with Debian's nsis): component
+# "installer" stages each format in a folder of its own, and
+# cmake/ostrel-setup.nsi takes each format it finds staged.
+if(WIN32)
+    install(TARGETS ostrel LIBRARY DESTINATION vst2 COMPONENT installer EXCLUDE_FROM_ALL)
+    # The VST 3 bundle and the CLAP module join once the build makes them.
+    install(DIRECTORY ${PROJECT_BINARY_DIR}/vst3/Ostrel.vst3 DESTINATION vst3 COMPONENT installer
+            EXCLUDE_FROM_ALL OPTIONAL)
+    install(FILES ${PROJECT_BINARY_DIR}/clap/Ostrel.clap DESTINATION clap COMPONENT installer
+            EXCLUDE_FROM_ALL OPTIONAL)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
+            COMPONENT installer EXCLUDE_FROM_ALL)
+    find_program(OSTREL_MAKENSIS makensis)
+    set(OSTREL_SETUP ${PROJECT_BINARY_DIR}/ostrel-${PROJECT_VERSION}-windows-x64-setup.exe)
+    add_custom_target(ostrel_setup
+        COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DSTAGE=${PROJECT_BINARY_DIR}/setup-stage -DOUTPUT=${OSTREL_SETUP} -DVERSION=${PROJECT_VERSION}
+            -DSTRIP=${CMAKE_STRIP} -DMAKENSIS=${OSTREL_MAKENSIS}
+            -P ${PROJECT_SOURCE_DIR}/cmake/MakeSetup.cmake
+        DEPENDS ostrel
+        COMMENT "Making the Windows installer"
+        VERBATIM)
+endif()
+
 # Only the package component goes in: not the tools' installed layout.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};package;/")
 

@@ -4,13 +4,19 @@
 #   build/packages/ostrel-<version>-linux-x86_64.tar.gz   (ostrel.so, ostrel.lv2/)
 #   build/packages/ostrel-<version>-linux-aarch64.tar.gz  (ostrel.so, ostrel.lv2/)
 #   build/packages/ostrel-<version>-windows-x64.zip       (ostrel.dll)
-# The version is the CMake project's.
+#   build/packages/ostrel-<version>-windows-x64-setup.exe (the installer, NSIS)
+# The version is the CMake project's. Every file's time, and the Windows
+# modules' header time, is the commit's (SOURCE_DATE_EPOCH when set).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib.sh
 ensure_packages "${BASE_PACKAGES[@]}" g++-mingw-w64-x86-64-posix lv2-dev g++-aarch64-linux-gnu \
-    libc6-dev-arm64-cross
+    libc6-dev-arm64-cross nsis
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
+fi
+export SOURCE_DATE_EPOCH
 
 out="$root/build/packages"
 mkdir -p "$out"
@@ -20,7 +26,10 @@ for preset in release linux-arm64-release windows-release; do
     (cd "build/$preset" && cpack -B "$out" >/dev/null)
 done
 rm -rf "$out/_CPack_Packages"
+# The installer, of the Windows release build's files.
+cmake --build --preset windows-release --target ostrel_setup
+cp build/windows-release/ostrel-*-windows-x64-setup.exe "$out/"
 
 echo
 echo "Packages in $out:"
-ls -1 "$out"/ostrel-*.tar.gz "$out"/ostrel-*.zip
+ls -1 "$out"/ostrel-*.tar.gz "$out"/ostrel-*.zip "$out"/ostrel-*-setup.exe

@@ -1,7 +1,8 @@
 # The Windows module: ostrel.dll cross-built with MinGW-w64, and every
 # black-box test program built for Windows and run under Wine against it
 # (headless; the Wine prefix lives in build/windows/wine-prefix). Then the
-# three release packages, checked for their contents.
+# release packages, checked for their contents, and the Windows installer,
+# installed and uninstalled under Wine in a scratch prefix of its own.
 set -euo pipefail
 source scripts/lib.sh
 
@@ -15,6 +16,7 @@ cmake --build --preset windows -j "$(jobs)"
 ctest --preset windows -j "$(jobs)" --output-junit "$OSTREL_TEST_REPORTS/40-windows.xml"
 
 # The release packages, then their contents and the packed modules' exports
-# and imports, as tests of their own.
+# and imports, and the installer's install and uninstall, as tests of their
+# own.
 ./scripts/package.sh
 ctest --preset windows-packages --output-junit "$OSTREL_TEST_REPORTS/40-windows-packages.xml"

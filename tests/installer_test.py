@@ -1,0 +1,523 @@
+#!/usr/bin/env python3
+"""The Windows installer, run silently under Wine in a scratch prefix.
+
+One step per CTest test (tests/installer.cmake runs them in order):
+
+  prefix      a fresh Wine prefix, and a snapshot of its files and registry
+  install     a silent install: every staged file where it belongs, with the
+              staged bytes, nothing else written; the uninstall key's values
+  blackbox    the Windows black-box test programs against the installed
+              module, loaded from its installed place
+  uninstall   a silent uninstall: files and registry as before the install
+  folders     an install over the previous one to other folders, then
+              uninstalled: files and registry as before
+
+The prefix's registry is read from its files (system.reg, user.reg,
+userdef.reg), which Wine writes when the prefix's server ends: every step
+waits for that before it looks.
+"""
+
+import argparse
+import json
+import ntpath
+import os
+import re
+import shutil
+import subprocess
+import sys
+import zipfile
+
+UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrel"
+PROGRAM_FILES = "C:\\Program Files"
+COMMON_FILES = "C:\\Program Files\\Common Files"
+DEFAULT_VST2 = PROGRAM_FILES + "\\VSTPlugins"
+DEFAULT_INSTALL = PROGRAM_FILES + "\\Ostrel"
+REGISTRY_FILES = ("system.reg", "user.reg", "userdef.reg")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# --------------------------------------------------------------------------
+# Wine
+
+
+def wine_program(name):
+    found = shutil.which(name)
+    if found:
+        return found
+    if os.access("/usr/lib/wine/" + name, os.X_OK):
+        return "/usr/lib/wine/" + name
+    raise Failure(name + " not found (Debian package wine64)")
+
+
+class Prefix:
+    def __init__(self, path):
+        self.path = os.path.abspath(path)
+        self.env = dict(os.environ)
+        self.env.update(WINEPREFIX=self.path, WINEDEBUG="-all",
+                        # No Mono or Gecko downloads, no dialogs asking for them.
+                        WINEDLLOVERRIDES="mscoree=;mshtml=")
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            self.env.pop(name, None)
+        self.wine = wine_program("wine64")
+        self.wineserver = wine_program("wineserver")
+
+    def run(self, *args, timeout=300):
+        """Runs a Windows program, waits until every program it started has
+        ended and the prefix's server with them (so the registry is on
+        disk), and gives the program's status and output."""
+        result = subprocess.run([self.wine, *args], env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+        self.wait()
+        return result.returncode, result.stdout.decode("utf-8", "replace")
+
+    def wait(self):
+        subprocess.run([self.wineserver, "-w"], env=self.env, check=False, timeout=300)
+
+    def start(self):
+        """A lasting server, its services started with no pipe attached:
+        programs run after this end without waiting for the server."""
+        subprocess.run([self.wineserver, "-p"], env=self.env, check=False,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([self.wine, "wineboot"], env=self.env, check=False,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def run_in_session(self, *args, timeout=300):
+        """Runs a Windows program on the lasting server: gives its status and
+        output as soon as it ends."""
+        result = subprocess.run([self.wine, *args], env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+        return result.returncode, result.stdout.decode("utf-8", "replace")
+
+    def stop(self):
+        """Ends the lasting server and every program on it; the registry is
+        on disk then."""
+        subprocess.run([self.wineserver, "-k"], env=self.env, check=False, stderr=subprocess.DEVNULL)
+        self.wait()
+
+    def unix(self, windows_path):
+        """The Linux path of a C:\\ path in the prefix."""
+        drive, rest = ntpath.splitdrive(windows_path)
+        check(drive.upper() == "C:", "not on drive C: " + windows_path)
+        parts = [p for p in rest.split("\\") if p]
+        return os.path.join(self.path, "drive_c", *parts)
+
+    def windows(self, unix_path):
+        relative = os.path.relpath(unix_path, os.path.join(self.path, "drive_c"))
+        return "C:\\" + relative.replace("/", "\\")
+
+
+# --------------------------------------------------------------------------
+# Snapshots: every file and folder of drive C:, every registry value
+
+
+def read_registry(path):
+    """Wine's registry file as {key: {value name: data}}; the keys' times
+    are left out."""
+    keys = {}
+    current = None
+    with open(path, encoding="utf-8", errors="surrogateescape") as text:
+        lines = iter(text.read().split("\n"))
+    for line in lines:
+        while line.endswith("\\") and not line.startswith("["):
+            line = line[:-1] + next(lines, "").lstrip()
+        if line.startswith("["):
+            name = line[1:line.rindex("]")].replace("\\\\", "\\")
+            current = keys.setdefault(name, {})
+        elif current is not None and line and not line.startswith(("#", ";")):
+            if line.startswith("@="):
+                current["@"] = line[2:]
+            elif line.startswith('"'):
+                end = 1
+                while line[end] != '"':
+                    end += 2 if line[end] == "\\" else 1
+                current[line[1:end]] = line[end + 2:]
+    # Wine writes a key without values only when it has no subkeys: every
+    # key above a written one is there too.
+    for name in list(keys):
+        while "\\" in name:
+            name = name.rsplit("\\", 1)[0]
+            keys.setdefault(name, {})
+    return keys
+
+
+def snapshot(prefix):
+    files = {}
+    drive = os.path.join(prefix.path, "drive_c")
+    for folder, subfolders, names in os.walk(drive):
+        for name in subfolders + names:
+            full = os.path.join(folder, name)
+            info = os.lstat(full)
+            kind = "folder" if os.path.isdir(full) and not os.path.islink(full) else "file"
+            files[prefix.windows(full)] = [kind, info.st_size if kind == "file" else 0, info.st_mtime_ns]
+    registry = {}
+    for name in REGISTRY_FILES:
+        for key, values in read_registry(os.path.join(prefix.path, name)).items():
+            registry[name + ":" + key] = values
+    return {"files": files, "registry": registry}
+
+
+# What Wine itself rewrites whenever its server starts (device enumeration,
+# the session's times): not the installer's doing.
+VOLATILE_KEYS = (
+    "system.reg:System\\CurrentControlSet\\Control\\Class\\",
+    "system.reg:System\\CurrentControlSet\\Enum\\",
+    "system.reg:Hardware\\",
+    "system.reg:Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
+)
+
+
+def volatile(key):
+    return key.startswith(VOLATILE_KEYS)
+
+
+def differences(before, after):
+    """Lines naming each file, folder, registry key and value that differs."""
+    lines = []
+    for path in sorted(set(before["files"]) | set(after["files"])):
+        old, new = before["files"].get(path), after["files"].get(path)
+        if old is None:
+            lines.append("added %s %s" % (new[0], path))
+        elif new is None:
+            lines.append("removed %s %s" % (old[0], path))
+        elif old[0] != new[0] or (old[0] == "file" and old != new):
+            lines.append("changed %s %s" % (new[0], path))
+    for key in sorted(set(before["registry"]) | set(after["registry"])):
+        if volatile(key):
+            continue
+        old, new = before["registry"].get(key), after["registry"].get(key)
+        if old is None:
+            lines.append("added key %s %s" % (key, json.dumps(new)))
+        elif new is None:
+            lines.append("removed key %s" % key)
+        else:
+            for value in sorted(set(old) | set(new)):
+                if old.get(value) != new.get(value):
+                    lines.append("value %s [%s]: %s -> %s" % (key, value, old.get(value), new.get(value)))
+    return lines
+
+
+def save(data, path):
+    with open(path, "w") as out:
+        json.dump(data, out)
+
+
+def load(path):
+    with open(path) as text:
+        return json.load(text)
+
+
+# --------------------------------------------------------------------------
+# What the installer is to do
+
+
+def staged_files(stage):
+    """{staged file (relative, /): where it belongs, as a function of the
+    VST 2 folder and the install folder}."""
+    placed = {}
+    for folder, _, names in os.walk(stage):
+        for name in names:
+            relative = os.path.relpath(os.path.join(folder, name), stage).replace(os.sep, "/")
+            placed[relative] = relative
+    return placed
+
+
+def target_of(relative, vst2, install):
+    top, _, rest = relative.partition("/")
+    rest = rest.replace("/", "\\")
+    if top == "vst2":
+        return vst2 + "\\" + rest
+    if top == "vst3":
+        return COMMON_FILES + "\\VST3\\" + rest
+    if top == "clap":
+        return COMMON_FILES + "\\CLAP\\" + rest
+    check("/" not in relative, "staged file %s belongs to no component the test knows" % relative)
+    return install + "\\" + relative
+
+
+def expected_files(stage, vst2, install):
+    targets = {target_of(r, vst2, install): os.path.join(stage, r) for r in staged_files(stage)}
+    targets[install + "\\uninstall.exe"] = None
+    return targets
+
+
+def folders_created(paths, existing):
+    """Every folder that holding these files needs, that is not there yet."""
+    created = set()
+    for path in paths:
+        folder = ntpath.dirname(path)
+        while folder not in existing and ntpath.dirname(folder) != folder:
+            created.add(folder)
+            folder = ntpath.dirname(folder)
+    return created
+
+
+def same_bytes(one, other):
+    with open(one, "rb") as a, open(other, "rb") as b:
+        return a.read() == b.read()
+
+
+def check_installed(prefix, args, before, vst2, install):
+    """The files and folders that the install added are exactly those it is
+    to add, with the staged bytes and times."""
+    after = snapshot(prefix)
+    expected = expected_files(args.stage, vst2, install)
+    existing = {p for p, (kind, _, _) in before["files"].items() if kind == "folder"}
+    expected_folders = folders_created(expected, existing)
+    changes = differences(before, after)
+    added_files = {line.split(" ", 2)[2] for line in changes if line.startswith("added file ")}
+    added_folders = {line.split(" ", 2)[2] for line in changes if line.startswith("added folder ")}
+    other = [line for line in changes if not line.startswith(("added file ", "added folder "))
+             and not line.startswith("added key system.reg:" + UNINSTALL_KEY)]
+    report = "\n  ".join(changes)
+    check(added_files == set(expected),
+          "installed files %s, expected %s" % (sorted(added_files), sorted(expected)))
+    check(added_folders == expected_folders,
+          "created folders %s, expected %s" % (sorted(added_folders), sorted(expected_folders)))
+    check(not other, "the install changed more than its files and its key:\n  " + report)
+    for target, source in sorted(expected.items()):
+        if source is None:
+            continue
+        installed = prefix.unix(target)
+        check(same_bytes(installed, source), "%s does not hold the bytes of %s" % (target, source))
+        check(os.stat(installed).st_mtime == os.stat(source).st_mtime,
+              "%s does not keep the staged file's time" % target)
+    # The module is the zip's.
+    with zipfile.ZipFile(args.zip) as archive:
+        name = [n for n in archive.namelist() if n.endswith("/ostrel.dll")]
+        check(len(name) == 1, "%s holds no single ostrel.dll" % args.zip)
+        with open(prefix.unix(vst2 + "\\ostrel.dll"), "rb") as installed:
+            check(installed.read() == archive.read(name[0]),
+                  "the installed ostrel.dll is not the one in %s" % args.zip)
+    print("installed:")
+    for target in sorted(expected):
+        print("  %s (%d bytes)" % (target, os.stat(prefix.unix(target)).st_size))
+    return after, expected
+
+
+def check_uninstall_key(prefix, args, vst2, install, expected):
+    registry = {}
+    for key, values in read_registry(os.path.join(prefix.path, "system.reg")).items():
+        registry[key.lower()] = (key, values)
+    check(UNINSTALL_KEY.lower() in registry, "no key HKLM\\" + UNINSTALL_KEY)
+    check(("software\\wow6432node\\" + UNINSTALL_KEY[len("Software\\"):]).lower() not in registry,
+          "the uninstall key is in the 32-bit view")
+    key, values = registry[UNINSTALL_KEY.lower()]
+    print("[%s]" % key)
+    for name in sorted(values):
+        print('  "%s"=%s' % (name, values[name]))
+
+    def string(text):
+        return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+    size = sum(os.stat(prefix.unix(target)).st_size for target in expected)
+    wanted = {
+        "DisplayName": string("Ostrel"),
+        "DisplayVersion": string(args.version),
+        "Publisher": string("Tarnwick"),
+        "EstimatedSize": "dword:%08x" % ((size + 1023) // 1024),
+        "InstallLocation": string(install),
+        "UninstallString": string('"%s\\uninstall.exe"' % install),
+        "QuietUninstallString": string('"%s\\uninstall.exe" /S' % install),
+        "NoModify": "dword:00000001",
+        "NoRepair": "dword:00000001",
+        "Vst2Folder": string(vst2),
+    }
+    if any(t.startswith(COMMON_FILES + "\\VST3\\") for t in expected):
+        wanted["Vst3Folder"] = string(COMMON_FILES + "\\VST3")
+    if any(t.startswith(COMMON_FILES + "\\CLAP\\") for t in expected):
+        wanted["ClapFolder"] = string(COMMON_FILES + "\\CLAP")
+    for name, value in wanted.items():
+        check(values.get(name) == value, "%s is %s, expected %s" % (name, values.get(name), value))
+    unknown = set(values) - set(wanted) - {n + "Created" for n in wanted}
+    check(not unknown, "unexpected values in the uninstall key: %s" % sorted(unknown))
+
+
+# --------------------------------------------------------------------------
+# Steps
+
+
+def step_prefix(prefix, args):
+    if os.path.exists(prefix.path):
+        subprocess.run([prefix.wineserver, "-k"], env=prefix.env, check=False)
+        shutil.rmtree(prefix.path)
+    status, output = prefix.run("wineboot", "-i")
+    check(os.path.exists(os.path.join(prefix.path, "system.reg")),
+          "wineboot made no prefix (status %d):\n%s" % (status, output))
+    # Wine's first start in a new prefix still adds keys of its own: the
+    # snapshot is taken after it, as every later step starts.
+    prefix.run("wineboot")
+    save(snapshot(prefix), os.path.join(args.work, "before.json"))
+    print("scratch prefix %s" % prefix.path)
+
+
+def install(prefix, args, *options):
+    """A silent install; Setup ends only when it is done (also when it runs
+    an earlier install's uninstaller, which it waits for)."""
+    setup = os.path.join(args.work, os.path.basename(args.setup))
+    shutil.copyfile(args.setup, setup)
+    prefix.start()
+    try:
+        status, output = prefix.run_in_session(setup, "/S", *options)
+    finally:
+        prefix.stop()
+    os.remove(setup)
+    check(status == 0, "setup %s exited with %d:\n%s" % (" ".join(options), status, output))
+
+
+def uninstall(prefix, install_folder):
+    uninstaller = install_folder + "\\uninstall.exe"
+    check(os.path.isfile(prefix.unix(uninstaller)), "no " + uninstaller)
+    status, output = prefix.run(uninstaller, "/S")
+    check(status == 0, "%s /S exited with %d:\n%s" % (uninstaller, status, output))
+
+
+def step_install(prefix, args):
+    before = load(os.path.join(args.work, "before.json"))
+    install(prefix, args)
+    _, expected = check_installed(prefix, args, before, DEFAULT_VST2, DEFAULT_INSTALL)
+    check_uninstall_key(prefix, args, DEFAULT_VST2, DEFAULT_INSTALL, expected)
+
+
+def step_blackbox(prefix, args):
+    module = DEFAULT_VST2 + "\\ostrel.dll"
+    check(os.path.isfile(prefix.unix(module)), "no " + module)
+    # The programs find the module at a path relative to their own folder:
+    # they are copied into the folder from which that path leads to the
+    # installed module, with the portable-kernel twin where they look for it.
+    up, _, tail = args.module_from_programs.replace("/", "\\").rpartition("..\\")
+    check(tail == "ostrel.dll" and not up.replace("..\\", ""),
+          "the programs look for the module at %s, which no folder below the VST 2 folder leads to"
+          % args.module_from_programs)
+    folder = DEFAULT_VST2
+    for _ in range(up.count("..\\") + 1):
+        folder += "\\blackbox-programs"
+    programs = prefix.unix(folder)
+    os.makedirs(programs)
+    prefix.start()
+    try:
+        portable = os.path.join(programs, *args.portable_from_programs.split("/"))
+        os.makedirs(os.path.dirname(portable), exist_ok=True)
+        shutil.copyfile(args.portable, portable)
+        failed = []
+        for program in args.programs:
+            copy = os.path.join(programs, os.path.basename(program))
+            shutil.copyfile(program, copy)
+            status, output = prefix.run_in_session(copy, "--gtest_brief=1")
+            last = output.strip().splitlines()[-1:] or ["(no output)"]
+            print("%s: status %d, %s" % (os.path.basename(program), status, last[0]))
+            if status != 0 or "[  PASSED  ]" not in output:
+                failed.append(os.path.basename(program))
+                print(output)
+        check(not failed, "failed against %s: %s" % (module, ", ".join(failed)))
+    finally:
+        prefix.stop()
+        shutil.rmtree(prefix.unix(DEFAULT_VST2 + "\\blackbox-programs"))
+
+
+def check_as_before(prefix, args, what):
+    """After an uninstall, the prefix as it was before the install, once
+    Windows has restarted. An NSIS uninstaller runs from a copy of itself,
+    %TEMP%\\~nsuN.tmp\\Un.exe, which cannot delete itself while it runs: it
+    leaves Windows to delete the copy and its folder at the next restart,
+    and that is all it may leave until then."""
+    before = load(os.path.join(args.work, "before.json"))
+    after = snapshot(prefix)
+    left = differences(before, after)
+    copy = re.compile(r"added (file|folder) (C:\\users\\[^\\]+\\Temp\\~nsu[^\\]*\.tmp)(\\Un\.exe)?$")
+    copies = [copy.match(line) for line in left]
+    folders = {match.group(2) for match in copies if match}
+    pending = "value system.reg:System\\CurrentControlSet\\Control\\Session Manager [PendingFileRenameOperations]"
+    unexplained = [line for line, match in zip(left, copies) if not match and not line.startswith(pending)]
+    check(not unexplained, "%s left behind:\n  %s" % (what, "\n  ".join(unexplained)))
+    check(len(folders) == 1, "%s left no copy of itself in %%TEMP%%: %s" % (what, left))
+    folder = folders.pop()
+    value = after["registry"].get("system.reg:System\\CurrentControlSet\\Control\\Session Manager", {}).get(
+        "PendingFileRenameOperations", "")
+    # The list, in the order Windows works through it at a restart: the
+    # folder (not empty yet), the copy, the folder (NSIS names it with a
+    # separator at its end, which Windows takes as well).
+    entry = "\\\\??\\\\" + folder.replace("\\", "\\\\")
+    wanted = 'str(7):"%s\\0\\0%s\\\\Un.exe\\0\\0%s\\\\\\0\\0"' % (entry, entry, entry)
+    check(value == wanted, "%s left for the restart %s, not %s" % (what, value, wanted))
+    print("%s left until the next restart: %s\\Un.exe" % (what, folder))
+    # A restart: Wine performs the pending deletions when it boots.
+    prefix.run("wineboot", "-r")
+    left = differences(before, snapshot(prefix))
+    check(not left, "%s left behind after a restart:\n  %s" % (what, "\n  ".join(left)))
+
+
+def step_uninstall(prefix, args):
+    uninstall(prefix, DEFAULT_INSTALL)
+    check_as_before(prefix, args, "the uninstall")
+
+
+def step_reinstall(prefix, args):
+    before = load(os.path.join(args.work, "before.json"))
+    install(prefix, args)
+    _, expected = check_installed(prefix, args, before, DEFAULT_VST2, DEFAULT_INSTALL)
+    check_uninstall_key(prefix, args, DEFAULT_VST2, DEFAULT_INSTALL, expected)
+
+
+def step_folders(prefix, args):
+    """An install over the default one, to folders of the user's: nothing
+    of the first install stays, nothing is written elsewhere."""
+    before = load(os.path.join(args.work, "before.json"))
+    install(prefix, args)
+    vst2 = "C:\\Audio Plugins\\VST 2\\Effects"
+    install_folder = "C:\\Audio Tools\\Ostrel"
+    # Wine quotes an argument with spaces as a whole ("/VST2=C:\\Audio
+    # Plugins\\..."), as a user may; /D= takes the rest of the command line,
+    # unquoted: its words go as arguments of their own.
+    install(prefix, args, "/VST2=%s" % vst2, *("/D=%s" % install_folder).split(" "))
+    _, expected = check_installed(prefix, args, before, vst2, install_folder)
+    check_uninstall_key(prefix, args, vst2, install_folder, expected)
+    uninstall(prefix, install_folder)
+    check_as_before(prefix, args, "the uninstall")
+
+
+STEPS = {
+    "prefix": step_prefix,
+    "install": step_install,
+    "blackbox": step_blackbox,
+    "reinstall": step_reinstall,
+    "uninstall": step_uninstall,
+    "folders": step_folders,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("step", choices=STEPS)
+    parser.add_argument("--work", required=True, help="the tests' folder; the prefix is WORK/prefix")
+    parser.add_argument("--setup", required=True)
+    parser.add_argument("--stage", required=True, help="the installer's staged files")
+    parser.add_argument("--zip", required=True, help="the Windows zip package")
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--portable", help="the portable-kernel test module")
+    parser.add_argument("--module-from-programs", help="the module's path relative to the programs")
+    parser.add_argument("--portable-from-programs", help="the portable module's path relative to them")
+    parser.add_argument("programs", nargs="*", help="the black-box test programs")
+    args = parser.parse_intermixed_args()
+    for path in (args.setup, args.stage, args.zip):
+        if not os.path.exists(path):
+            print("no %s; scripts/package.sh makes it" % path)
+            return 1
+    os.makedirs(args.work, exist_ok=True)
+    try:
+        STEPS[args.step](Prefix(os.path.join(args.work, "prefix")), args)
+    except (Failure, subprocess.TimeoutExpired) as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
