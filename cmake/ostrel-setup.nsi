@@ -90,6 +90,7 @@ Var Vst2Folder
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipVst2FolderUnlessChosen
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Ostrel's plug-ins are removed from the folders they were installed to, and its own folder below with them."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
