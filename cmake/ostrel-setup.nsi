@@ -227,6 +227,18 @@ Var InstalledBytes
 !macroend
 
 Section "-Earlier install"
+    ; Nothing changes while a host has a module loaded that Setup would have
+    ; to replace or remove: silently, Setup fails at once.
+    ${Do}
+        Call FindModuleInUse
+        ${If} $R6 == ""
+            ${Break}
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "A program has $R6 loaded. Close every host that uses Ostrel, then choose Retry." /SD IDCANCEL IDRETRY retry
+        DetailPrint "In use: $R6"
+        Abort "Ostrel is in use; nothing was changed."
+    retry:
+    ${Loop}
     ; Its own uninstaller removes an earlier install (this version or
     ; another), in its place (_?=) so that Setup can wait for it. Running
     ; there, it cannot delete itself nor the folders above it: Setup does.
@@ -276,6 +288,42 @@ Section "CLAP" SectionClap
     !insertmacro ADD_SIZE "$COMMONFILES64\CLAP\Ostrel.clap"
 SectionEnd
 !endif
+
+; CHECK_FREE file: $R6 = file when it exists and cannot be written (a host
+; has it loaded).
+!macro CHECK_FREE file
+    ${If} ${FileExists} "${file}"
+        ClearErrors
+        FileOpen $R5 "${file}" a
+        ${If} ${Errors}
+            StrCpy $R6 "${file}"
+        ${Else}
+            FileClose $R5
+        ${EndIf}
+    ${EndIf}
+!macroend
+
+; $R6 = a module that Setup is to replace or remove and cannot, "" if none.
+Function FindModuleInUse
+    StrCpy $R6 ""
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "Vst2Folder"
+    ${If} $0 != ""
+        !insertmacro CHECK_FREE "$0\ostrel.dll"
+    ${EndIf}
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "Vst3Folder"
+    ${If} $0 != ""
+        !insertmacro CHECK_FREE "$0\Ostrel.vst3\Contents\x86_64-win\Ostrel.vst3"
+    ${EndIf}
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "ClapFolder"
+    ${If} $0 != ""
+        !insertmacro CHECK_FREE "$0\Ostrel.clap"
+    ${EndIf}
+    ${If} ${SectionIsSelected} ${SectionVst2}
+        !insertmacro CHECK_FREE "$Vst2Folder\ostrel.dll"
+    ${EndIf}
+    !insertmacro CHECK_FREE "$COMMONFILES64\VST3\Ostrel.vst3\Contents\x86_64-win\Ostrel.vst3"
+    !insertmacro CHECK_FREE "$COMMONFILES64\CLAP\Ostrel.clap"
+FunctionEnd
 
 Section "-Uninstaller"
     !insertmacro FULL_FOLDER $INSTDIR

@@ -6,6 +6,10 @@ if(NOT WIN32)
     return()
 endif()
 
+# A running host's stand-in: it keeps a module loaded until its input ends.
+add_executable(test_hold_module fixtures/HoldModule.cpp)
+ostrel_warnings(test_hold_module)
+
 # Run once every group has added its black-box programs.
 function(ostrel_installer_tests)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -26,6 +30,7 @@ function(ostrel_installer_tests)
         InstalledModulePassesTheBlackBoxPrograms blackbox
         SecondInstallOverTheFirst reinstall
         SilentUninstallLeavesNothingBehind uninstall
+        ModuleInUseStopsSetupAndWaitsForARestartToGo busy
         InstallToOtherFoldersOverTheFirstAndUninstall folders)
     set(previous "")
     while(steps)
@@ -42,6 +47,9 @@ function(ostrel_installer_tests)
             foreach(program IN LISTS programs)
                 list(APPEND extra $<TARGET_FILE:${program}>)
             endforeach()
+        endif()
+        if(step STREQUAL "busy")
+            set(extra --holder $<TARGET_FILE:test_hold_module>)
         endif()
         add_test(NAME Installer.${name}
             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/installer_test.py ${step} ${common} ${extra})

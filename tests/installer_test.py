@@ -9,6 +9,9 @@ One step per CTest test (tests/installer.cmake runs them in order):
   blackbox    the Windows black-box test programs against the installed
               module, loaded from its installed place
   uninstall   a silent uninstall: files and registry as before the install
+  busy        the same with the module loaded by a running program: Setup
+              changes nothing and fails, the uninstall leaves the module to
+              the next restart
   folders     an install over the previous one to other folders, then
               uninstalled: files and registry as before
 
@@ -22,9 +25,11 @@ import json
 import ntpath
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
+import time
 import zipfile
 
 UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrel"
@@ -287,8 +292,9 @@ def check_installed(prefix, args, before, vst2, install):
             continue
         installed = prefix.unix(target)
         check(same_bytes(installed, source), "%s does not hold the bytes of %s" % (target, source))
-        check(os.stat(installed).st_mtime == os.stat(source).st_mtime,
-              "%s does not keep the staged file's time" % target)
+        # makensis on Linux keeps a file's time to two seconds, as FAT does.
+        lag = os.stat(source).st_mtime - os.stat(installed).st_mtime
+        check(0 <= lag < 2, "%s does not keep the staged file's time (%+g s)" % (target, -lag))
     # The module is the zip's.
     with zipfile.ZipFile(args.zip) as archive:
         name = [n for n in archive.namelist() if n.endswith("/ostrel.dll")]
@@ -422,32 +428,60 @@ def step_blackbox(prefix, args):
         shutil.rmtree(prefix.unix(DEFAULT_VST2 + "\\blackbox-programs"))
 
 
-def check_as_before(prefix, args, what):
+SESSION_MANAGER = "system.reg:System\\CurrentControlSet\\Control\\Session Manager"
+NSIS_COPY = re.compile(r"C:\\users\\[^\\]+\\Temp\\~nsu[^\\]*\.tmp(\\Un\.exe)?$")
+
+
+def restart_deletions(snapshot_data):
+    """The paths that Windows deletes at the next restart, in its order."""
+    value = snapshot_data["registry"].get(SESSION_MANAGER, {}).get("PendingFileRenameOperations")
+    if value is None:
+        return []
+    check(value.startswith('str(7):"') and value.endswith('"'), "PendingFileRenameOperations is " + value)
+    escapes = {"\\": "\\", "0": "\0", '"': '"', "n": "\n", "t": "\t"}
+    text = re.sub(r'\\(x[0-9a-fA-F]{1,4}|.)',
+                  lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] == "x" else escapes.get(m.group(1), m.group(1)),
+                  value[len('str(7):"'):-1])
+    strings = text.split("\0")
+    # Pairs of source and destination; no destination: a deletion.
+    entries = []
+    for source, destination in zip(strings[0::2], strings[1::2]):
+        check(destination == "" and source.startswith("\\??\\"), "a restart would rename %s" % source)
+        entries.append(source[len("\\??\\"):].rstrip("\\"))
+    return entries
+
+
+def check_as_before(prefix, args, what, held=()):
     """After an uninstall, the prefix as it was before the install, once
-    Windows has restarted. An NSIS uninstaller runs from a copy of itself,
-    %TEMP%\\~nsuN.tmp\\Un.exe, which cannot delete itself while it runs: it
-    leaves Windows to delete the copy and its folder at the next restart,
-    and that is all it may leave until then."""
+    Windows has restarted. Until then only what Windows is to delete at that
+    restart may stay: the files in HELD (a host had them loaded) with the
+    folders the install made for them, and the NSIS uninstaller's copy of
+    itself, %TEMP%\\~nsuN.tmp\\Un.exe, which cannot delete itself while it
+    runs. Windows works through its list in order: a folder's last entry
+    must come after everything in it."""
     before = load(os.path.join(args.work, "before.json"))
     after = snapshot(prefix)
     left = differences(before, after)
-    copy = re.compile(r"added (file|folder) (C:\\users\\[^\\]+\\Temp\\~nsu[^\\]*\.tmp)(\\Un\.exe)?$")
-    copies = [copy.match(line) for line in left]
-    folders = {match.group(2) for match in copies if match}
-    pending = "value system.reg:System\\CurrentControlSet\\Control\\Session Manager [PendingFileRenameOperations]"
-    unexplained = [line for line, match in zip(left, copies) if not match and not line.startswith(pending)]
+    existing = {p for p, (kind, _, _) in before["files"].items() if kind == "folder"}
+    allowed = set(held) | folders_created(held, existing)
+    added = {line.split(" ", 2)[2] for line in left if line.startswith(("added file ", "added folder "))}
+    copies = {path for path in added if NSIS_COPY.match(path)}
+    pending = "value %s [PendingFileRenameOperations]" % SESSION_MANAGER
+    unexplained = [line for line in left if not line.startswith(pending)
+                   and not (line.startswith(("added file ", "added folder ")) and line.split(" ", 2)[2]
+                            in allowed | copies)]
     check(not unexplained, "%s left behind:\n  %s" % (what, "\n  ".join(unexplained)))
-    check(len(folders) == 1, "%s left no copy of itself in %%TEMP%%: %s" % (what, left))
-    folder = folders.pop()
-    value = after["registry"].get("system.reg:System\\CurrentControlSet\\Control\\Session Manager", {}).get(
-        "PendingFileRenameOperations", "")
-    # The list, in the order Windows works through it at a restart: the
-    # folder (not empty yet), the copy, the folder (NSIS names it with a
-    # separator at its end, which Windows takes as well).
-    entry = "\\\\??\\\\" + folder.replace("\\", "\\\\")
-    wanted = 'str(7):"%s\\0\\0%s\\\\Un.exe\\0\\0%s\\\\\\0\\0"' % (entry, entry, entry)
-    check(value == wanted, "%s left for the restart %s, not %s" % (what, value, wanted))
-    print("%s left until the next restart: %s\\Un.exe" % (what, folder))
+    check(added == allowed | copies and len(copies) == 2,
+          "%s left %s, expected %s and its copy in %%TEMP%%" % (what, sorted(added), sorted(allowed)))
+    deletions = restart_deletions(after)
+    for path in sorted(added):
+        check(path in deletions, "%s left %s, which a restart does not delete: %s" % (what, path, deletions))
+        last = len(deletions) - 1 - deletions[::-1].index(path)
+        inside = [i for i, other in enumerate(deletions) if other.startswith(path + "\\")]
+        check(all(i < last for i in inside), "%s has Windows delete %s before what is in it: %s"
+              % (what, path, deletions))
+    check(set(deletions) == added, "a restart deletes %s, not %s" % (deletions, sorted(added)))
+    print("%s left until the next restart: %s" % (what, ", ".join(sorted(added))))
     # A restart: Wine performs the pending deletions when it boots.
     prefix.run("wineboot", "-r")
     left = differences(before, snapshot(prefix))
@@ -464,6 +498,83 @@ def step_reinstall(prefix, args):
     install(prefix, args)
     _, expected = check_installed(prefix, args, before, DEFAULT_VST2, DEFAULT_INSTALL)
     check_uninstall_key(prefix, args, DEFAULT_VST2, DEFAULT_INSTALL, expected)
+
+
+class Holder:
+    """The module held loaded by a running program, as a host holds it."""
+
+    def __init__(self, prefix, holder, module):
+        self.process = subprocess.Popen([prefix.wine, holder, module], env=prefix.env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        ready, _, _ = select.select([self.process.stdout], [], [], 60)
+        line = self.process.stdout.readline().decode("utf-8", "replace") if ready else ""
+        if not line.startswith("holding "):
+            self.release()
+            raise Failure("the holder did not load %s: %s" % (module, line))
+
+    def release(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+
+
+def wait_for_uninstaller_copy(prefix, timeout=120):
+    """Until the uninstaller's copy of itself (Un.exe, started by
+    uninstall.exe, which ends at once) has ended."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        running = False
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as text:
+                    command = text.read()
+                with open("/proc/%s/environ" % pid, "rb") as text:
+                    environment = text.read().split(b"\0")
+            except OSError:
+                continue
+            if b"Un.exe" in command and ("WINEPREFIX=" + prefix.path).encode() in environment:
+                running = True
+        if not running:
+            return
+        time.sleep(0.2)
+    raise Failure("the uninstaller did not end within %d s" % timeout)
+
+
+def step_busy(prefix, args):
+    """A host has the installed module loaded: Setup changes nothing and
+    fails; the uninstall leaves the module to be deleted at the next
+    restart, with its folder."""
+    install(prefix, args)
+    installed = snapshot(prefix)
+    module = DEFAULT_VST2 + "\\ostrel.dll"
+    setup = os.path.join(args.work, os.path.basename(args.setup))
+    shutil.copyfile(args.setup, setup)
+    prefix.start()
+    try:
+        holder = Holder(prefix, args.holder, module)
+        try:
+            status, output = prefix.run_in_session(setup, "/S")
+        finally:
+            holder.release()
+    finally:
+        prefix.stop()
+        os.remove(setup)
+    check(status != 0, "setup /S over a module in use exited with 0:\n" + output)
+    changed = differences(installed, snapshot(prefix))
+    check(not changed, "setup over a module in use changed:\n  " + "\n  ".join(changed))
+    print("setup /S with %s in use: status %d, nothing changed" % (module, status))
+
+    prefix.start()
+    try:
+        holder = Holder(prefix, args.holder, module)
+        try:
+            status, output = prefix.run_in_session(DEFAULT_INSTALL + "\\uninstall.exe", "/S")
+            wait_for_uninstaller_copy(prefix)
+        finally:
+            holder.release()
+    finally:
+        prefix.stop()
+    check(status == 0, "uninstall.exe /S exited with %d:\n%s" % (status, output))
+    check_as_before(prefix, args, "the uninstall with %s in use" % module, held=[module])
 
 
 def step_folders(prefix, args):
@@ -489,6 +600,7 @@ STEPS = {
     "blackbox": step_blackbox,
     "reinstall": step_reinstall,
     "uninstall": step_uninstall,
+    "busy": step_busy,
     "folders": step_folders,
 }
 
@@ -502,6 +614,7 @@ def main():
     parser.add_argument("--zip", required=True, help="the Windows zip package")
     parser.add_argument("--version", required=True)
     parser.add_argument("--portable", help="the portable-kernel test module")
+    parser.add_argument("--holder", help="the program that holds a module loaded")
     parser.add_argument("--module-from-programs", help="the module's path relative to the programs")
     parser.add_argument("--portable-from-programs", help="the portable module's path relative to them")
     parser.add_argument("programs", nargs="*", help="the black-box test programs")
