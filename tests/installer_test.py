@@ -8,6 +8,7 @@ One step per CTest test (tests/installer.cmake runs them in order):
               staged bytes, nothing else written; the uninstall key's values
   blackbox    the Windows black-box test programs against the installed
               module, loaded from its installed place
+  reinstall   a silent install over the first: the same as after the first
   uninstall   a silent uninstall: files and registry as before the install
   busy        the same with the module loaded by a running program: Setup
               changes nothing and fails, the uninstall leaves the module to
@@ -224,17 +225,16 @@ def load(path):
 
 
 def staged_files(stage):
-    """{staged file (relative, /): where it belongs, as a function of the
-    VST 2 folder and the install folder}."""
-    placed = {}
+    """The staged files, relative to the stage, with / between folders."""
+    staged = []
     for folder, _, names in os.walk(stage):
         for name in names:
-            relative = os.path.relpath(os.path.join(folder, name), stage).replace(os.sep, "/")
-            placed[relative] = relative
-    return placed
+            staged.append(os.path.relpath(os.path.join(folder, name), stage).replace(os.sep, "/"))
+    return staged
 
 
 def target_of(relative, vst2, install):
+    """Where a staged file belongs, given the VST 2 and the install folder."""
     top, _, rest = relative.partition("/")
     rest = rest.replace("/", "\\")
     if top == "vst2":
@@ -417,6 +417,11 @@ def step_blackbox(prefix, args):
             copy = os.path.join(programs, os.path.basename(program))
             shutil.copyfile(program, copy)
             status, output = prefix.run_in_session(copy, "--gtest_brief=1")
+            if not output:
+                # Wine did not start it at all (see cmake/wine-run.sh):
+                # once more, and only then.
+                print("%s: Wine did not start it (status %d); starting it once more" % (copy, status))
+                status, output = prefix.run_in_session(copy, "--gtest_brief=1")
             last = output.strip().splitlines()[-1:] or ["(no output)"]
             print("%s: status %d, %s" % (os.path.basename(program), status, last[0]))
             if status != 0 or "[  PASSED  ]" not in output:
@@ -439,9 +444,12 @@ def restart_deletions(snapshot_data):
         return []
     check(value.startswith('str(7):"') and value.endswith('"'), "PendingFileRenameOperations is " + value)
     escapes = {"\\": "\\", "0": "\0", '"': '"', "n": "\n", "t": "\t"}
-    text = re.sub(r'\\(x[0-9a-fA-F]{1,4}|.)',
-                  lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] == "x" else escapes.get(m.group(1), m.group(1)),
-                  value[len('str(7):"'):-1])
+
+    def unescape(match):
+        code = match.group(1)
+        return chr(int(code[1:], 16)) if code[0] == "x" else escapes.get(code, code)
+
+    text = re.sub(r"\\(x[0-9a-fA-F]{1,4}|.)", unescape, value[len('str(7):"'):-1])
     strings = text.split("\0")
     # Pairs of source and destination; no destination: a deletion.
     entries = []
