@@ -170,6 +170,22 @@ Function .onInit
     ${IfNot} ${Errors}
         StrCpy $Vst2Folder $1
     ${EndIf}
+    ; NSIS takes /D= off its copy of the command line and keeps its default
+    ; for one that is no full path: Setup reads the process's own command
+    ; line and stops instead of installing elsewhere than it was told.
+    System::Call 'kernel32::GetCommandLineW() t .r0'
+    ClearErrors
+    ${GetOptions} $0 "/D=" $1
+    ${IfNot} ${Errors}
+        StrCpy $2 $INSTDIR
+        !insertmacro FOLDER_WITHOUT_TRAILING_SEPARATOR $1
+        !insertmacro FOLDER_WITHOUT_TRAILING_SEPARATOR $2
+        ${If} $1 != $2
+            MessageBox MB_ICONSTOP|MB_OK "Not a full path: $1" /SD IDOK
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+    ${EndIf}
 FunctionEnd
 
 ; FULL_FOLDER var: the folder with backslashes and without a trailing
@@ -227,6 +243,7 @@ Var InstalledBytes
 !macroend
 
 Section "-Earlier install"
+    Call CheckFolders
     ; Nothing changes while a host has a module loaded that Setup would have
     ; to replace or remove: silently, Setup fails at once.
     ${Do}
@@ -261,7 +278,6 @@ Section "-Earlier install"
 SectionEnd
 
 Section "VST 2" SectionVst2
-    !insertmacro FULL_FOLDER $Vst2Folder
     !insertmacro RECORD_FOLDER "Vst2Folder" $Vst2Folder
     SetOutPath $Vst2Folder
     File "${STAGE}/vst2/ostrel.dll"
@@ -288,6 +304,14 @@ Section "CLAP" SectionClap
     !insertmacro ADD_SIZE "$COMMONFILES64\CLAP\Ostrel.clap"
 SectionEnd
 !endif
+
+; Folders that are no full paths stop Setup before anything changes.
+Function CheckFolders
+    ${If} ${SectionIsSelected} ${SectionVst2}
+        !insertmacro FULL_FOLDER $Vst2Folder
+    ${EndIf}
+    !insertmacro FULL_FOLDER $INSTDIR
+FunctionEnd
 
 ; CHECK_FREE file: $R6 = file when it exists and cannot be written (a host
 ; has it loaded).
@@ -326,7 +350,6 @@ Function FindModuleInUse
 FunctionEnd
 
 Section "-Uninstaller"
-    !insertmacro FULL_FOLDER $INSTDIR
     !insertmacro RECORD_FOLDER "InstallLocation" $INSTDIR
     SetOutPath $INSTDIR
     File "${STAGE}/README.md"

@@ -31,7 +31,8 @@ function(ostrel_installer_tests)
         SecondInstallOverTheFirst reinstall
         SilentUninstallLeavesNothingBehind uninstall
         ModuleInUseStopsSetupAndWaitsForARestartToGo busy
-        InstallToOtherFoldersOverTheFirstAndUninstall folders)
+        InstallToOtherFoldersOverTheFirstAndUninstall folders
+        FoldersThatAreNoFullPathsAreRefused refused)
     set(previous "")
     while(steps)
         list(POP_FRONT steps name step)

@@ -15,6 +15,7 @@ One step per CTest test (tests/installer.cmake runs them in order):
               the next restart
   folders     an install over the previous one to other folders, then
               uninstalled: files and registry as before
+  refused     folders that are no full paths: Setup fails, nothing changed
 
 The prefix's registry is read from its files (system.reg, user.reg,
 userdef.reg), which Wine writes when the prefix's server ends: every step
@@ -602,6 +603,30 @@ def step_folders(prefix, args):
     check_as_before(prefix, args, "the uninstall")
 
 
+# Folders that Setup must refuse before it changes anything.
+REFUSED_OPTIONS = (
+    ("a VST 2 folder without a drive", ["/VST2=Audio\\VST"]),
+    ("an install folder without a drive", ["/D=Tools\\Ostrel"]),
+)
+
+
+def step_refused(prefix, args):
+    before = load(os.path.join(args.work, "before.json"))
+    for case, options in REFUSED_OPTIONS:
+        setup = os.path.join(args.work, os.path.basename(args.setup))
+        shutil.copyfile(args.setup, setup)
+        prefix.start()
+        try:
+            status, output = prefix.run_in_session(setup, "/S", *options)
+        finally:
+            prefix.stop()
+            os.remove(setup)
+        check(status != 0, "%s (%s): setup exited with 0" % (case, " ".join(options)))
+        changed = differences(before, snapshot(prefix))
+        check(not changed, "%s (%s): setup changed\n  %s" % (case, " ".join(options), "\n  ".join(changed)))
+        print("%s (%s): status %d, nothing changed" % (case, " ".join(options), status))
+
+
 STEPS = {
     "prefix": step_prefix,
     "install": step_install,
@@ -610,6 +635,7 @@ STEPS = {
     "uninstall": step_uninstall,
     "busy": step_busy,
     "folders": step_folders,
+    "refused": step_refused,
 }
 
 
