@@ -1,8 +1,9 @@
 // The shaping kernels behind Ostrel::processReplacing. Only plain types cross
 // this header: each instruction set's wide kernel lives in a translation unit
-// of its own. On x86-64 the AVX one is compiled for AVX and FMA, and nothing
-// from it may be reached on a processor without them; on AArch64 the NEON one
-// needs no check. Every kernel gives the bits of the x86-64 module.
+// of its own. On x86-64 the AVX one is compiled for AVX and FMA and the
+// AVX-512 one for AVX-512F, and nothing from either may be reached on a
+// processor without them; on AArch64 the NEON one needs no check. Every kernel gives the bits of
+// the x86-64 module.
 #pragma once
 
 #include <atomic>
@@ -46,6 +47,16 @@ void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* inp
 // True when the processor has AVX and FMA3 and the operating system saves the
 // 256-bit registers.
 bool processorHasAvxAndFma();
+
+// The AVX-512F kernel: the AVX kernel's operations in 512-bit vectors, two
+// blocks per vector, the same bits. Call only where processorHasAvx512()
+// holds.
+void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* input0,
+                           const float* input1, float* output0, float* output1, int32_t blockCount);
+
+// True when the processor has AVX-512F besides AVX and FMA3 and the
+// operating system saves the 512-bit and mask registers.
+bool processorHasAvx512();
 #endif
 
 #if defined(__aarch64__)

@@ -55,7 +55,7 @@ std::vector<float> nineFramesOf(const ostrel::host::EffectInstance& effect, floa
            << "got " << hexBits(actual) << ", expected " << hexBits(expected);
 }
 
-class ProcessingExamples : public ::testing::TestWithParam<ModuleUnderTest> {
+class ProcessingExamples : public processing::KernelModuleTest<ModuleUnderTest> {
 protected:
     ostrel::host::EffectInstance effectWith(const CoefficientSet& set) const {
         ostrel::host::EffectInstance effect = testing_support::newEffect(GetParam().path);
@@ -414,6 +414,7 @@ TEST_P(ProcessingExamples, CurveCoefficientsComeFromDoublePrecisionMapping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ProcessingExamples,
-                         ::testing::ValuesIn(testing_support::modulesUnderTest()), kernelName);
+                         ::testing::ValuesIn(testing_support::kernelModulesUnderTest()),
+                         kernelName);
 
 }  // namespace

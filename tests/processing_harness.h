@@ -10,6 +10,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/EffectInstance.h"
@@ -25,6 +26,27 @@ inline void PrintTo(const ModuleUnderTest& module, std::ostream* out) { *out << 
 }  // namespace testing_support
 
 namespace processing {
+
+using testing_support::ModuleUnderTest;
+
+inline const ModuleUnderTest& moduleOf(const ModuleUnderTest& module) { return module; }
+template <typename... Rest>
+const ModuleUnderTest& moduleOf(const std::tuple<ModuleUnderTest, Rest...>& param) {
+    return std::get<0>(param);
+}
+
+// A test of one module's processing, its module first among its parameters:
+// it skips where this processor cannot run that module's kernel.
+template <typename Param>
+class KernelModuleTest : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override {
+        const ModuleUnderTest& module = moduleOf(this->GetParam());
+        if (module.unavailable != nullptr) {
+            GTEST_SKIP() << module.kernel << ": " << module.unavailable;
+        }
+    }
+};
 
 // A signalling NaN: arithmetic never produces one, so a guard that still
 // holds it was not written.

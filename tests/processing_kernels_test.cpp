@@ -1,6 +1,6 @@
-// The two wide kernels called directly: the AVX + FMA one and the portable
-// one must give the same bits for any input bits, any coefficients and any
-// block count, and must be the reference's wide path; the scalar sample
+// The wide kernels called directly: the AVX-512 one, the AVX + FMA one and
+// the portable one must give the same bits for any input bits, any
+// coefficients and any block count, and must be the reference's wide path; the scalar sample
 // function must be the reference's scalar path.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "effect/ShapingKernels.h"
@@ -144,11 +145,39 @@ std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficient
     return ::testing::AssertionSuccess();
 }
 
-class WideKernels : public ::testing::TestWithParam<bool> {};
+// Each wide kernel by itself, where the processor can run it.
+struct KernelCase {
+    const char* name;
+    WideBlocksFunction kernel;
+    bool (*runsHere)();
+};
 
-TEST_P(WideKernels, AvxAndPortableAgreeWithReferenceOnFrameCounts0To100) {
-    const bool inPlace = GetParam();
-    const bool haveAvx = processorHasAvxAndFma();
+bool always() { return true; }
+
+std::vector<KernelCase> kernelCases() {
+    std::vector<KernelCase> cases = {{"portable", shapeWideBlocksPortable, always}};
+#if defined(__x86_64__) || defined(_M_X64)
+    cases.push_back({"avx", shapeWideBlocksAvx, processorHasAvxAndFma});
+    cases.push_back({"avx512", shapeWideBlocksAvx512, processorHasAvx512});
+#endif
+    return cases;
+}
+
+void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
+
+class WideKernels : public ::testing::TestWithParam<std::tuple<KernelCase, bool>> {
+protected:
+    void SetUp() override {
+        const KernelCase& kernel = std::get<0>(GetParam());
+        if (!kernel.runsHere()) {
+            GTEST_SKIP() << "this processor cannot run the " << kernel.name << " kernel";
+        }
+    }
+};
+
+TEST_P(WideKernels, AgreeWithReferenceOnFrameCounts0To100) {
+    const KernelCase& kernel = std::get<0>(GetParam());
+    const bool inPlace = std::get<1>(GetParam());
     std::mt19937 random(42u);
     for (const NamedCoefficients& named : coefficientCases()) {
         const ShapingCoefficients kernelCoefficients = toKernel(named.coefficients);
@@ -156,29 +185,21 @@ TEST_P(WideKernels, AvxAndPortableAgreeWithReferenceOnFrameCounts0To100) {
             SCOPED_TRACE(named.name + ", " + std::to_string(frames) + " frames");
             const std::vector<float> input0 = arbitraryBits(random, static_cast<size_t>(frames));
             const std::vector<float> input1 = arbitraryBits(random, static_cast<size_t>(frames));
-            const std::vector<float> portable = runKernel(
-                shapeWideBlocksPortable, kernelCoefficients, input0, input1, frames, inPlace);
+            const std::vector<float> result =
+                runKernel(kernel.kernel, kernelCoefficients, input0, input1, frames, inPlace);
             ASSERT_TRUE(
-                matchesReference(portable, named.coefficients, input0, input1, frames, inPlace))
-                << "portable kernel";
-            if (haveAvx) {
-                const std::vector<float> avx = runKernel(shapeWideBlocksAvx, kernelCoefficients,
-                                                         input0, input1, frames, inPlace);
-                ASSERT_TRUE(
-                    matchesReference(avx, named.coefficients, input0, input1, frames, inPlace))
-                    << "AVX kernel";
-                ASSERT_EQ(0, std::memcmp(avx.data(), portable.data(), avx.size() * sizeof(float)));
-            }
+                matchesReference(result, named.coefficients, input0, input1, frames, inPlace))
+                << kernel.name << " kernel";
         }
-    }
-    if (!haveAvx) {
-        GTEST_SKIP() << "no AVX and FMA here: only the portable kernel was checked";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Buffers, WideKernels, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "in_place" : "separate");
+INSTANTIATE_TEST_SUITE_P(Buffers, WideKernels,
+                         ::testing::Combine(::testing::ValuesIn(kernelCases()),
+                                            ::testing::Values(false, true)),
+                         [](const ::testing::TestParamInfo<std::tuple<KernelCase, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_in_place" : "_separate");
                          });
 
 // Every sign and exponent, with the lowest, highest and some random
@@ -209,23 +230,21 @@ std::vector<float> exponentSweep() {
     return samples;
 }
 
-TEST(WideKernelInputs, EverySignAndExponentMatchesReferenceInBothKernels) {
+TEST(WideKernelInputs, EverySignAndExponentMatchesReferenceInEveryKernel) {
     const std::vector<float> samples = exponentSweep();
     const int32_t frames = static_cast<int32_t>(samples.size());
     std::vector<float> reversed(samples.rbegin(), samples.rend());
     for (const NamedCoefficients& named : coefficientCases()) {
         SCOPED_TRACE(named.name);
         const ShapingCoefficients c = toKernel(named.coefficients);
-        const std::vector<float> portable =
-            runKernel(shapeWideBlocksPortable, c, samples, reversed, frames, false);
-        ASSERT_TRUE(
-            matchesReference(portable, named.coefficients, samples, reversed, frames, false))
-            << "portable kernel";
-        if (processorHasAvxAndFma()) {
-            const std::vector<float> avx =
-                runKernel(shapeWideBlocksAvx, c, samples, reversed, frames, false);
-            ASSERT_TRUE(matchesReference(avx, named.coefficients, samples, reversed, frames, false))
-                << "AVX kernel";
+        for (const KernelCase& kernel : kernelCases()) {
+            if (kernel.runsHere()) {
+                const std::vector<float> result =
+                    runKernel(kernel.kernel, c, samples, reversed, frames, false);
+                ASSERT_TRUE(
+                    matchesReference(result, named.coefficients, samples, reversed, frames, false))
+                    << kernel.name << " kernel";
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 // random parameter values, compared bit for bit with the reference.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -23,7 +24,8 @@ std::string kernelName(const ::testing::TestParamInfo<ModuleUnderTest>& info) {
 
 // ---- every layout, every frame count, many coefficient sets
 
-class ProcessingLayouts : public ::testing::TestWithParam<std::tuple<ModuleUnderTest, Layout>> {};
+class ProcessingLayouts : public processing::KernelModuleTest<std::tuple<ModuleUnderTest, Layout>> {
+};
 
 TEST_P(ProcessingLayouts, MatchesReferenceBitForBit) {
     const ModuleUnderTest& module = std::get<0>(GetParam());
@@ -48,23 +50,45 @@ TEST_P(ProcessingLayouts, MatchesReferenceBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kernels, ProcessingLayouts,
-    ::testing::Combine(::testing::ValuesIn(testing_support::modulesUnderTest()),
+    ::testing::Combine(::testing::ValuesIn(testing_support::kernelModulesUnderTest()),
                        ::testing::ValuesIn(processing::allLayouts())),
     [](const ::testing::TestParamInfo<std::tuple<ModuleUnderTest, Layout>>& info) {
         return std::string(std::get<0>(info.param).kernel) + "_" + std::get<1>(info.param).name;
     });
 
-// ---- the two kernels against each other
+// ---- each kernel against the portable one
 
-TEST(ProcessingKernelsAgree, ShippedAndPortableGiveIdenticalBitsForFrameCounts0To100) {
-    ASSERT_EQ(testing_support::modulesUnderTest().size(), 2u);
-    const ModuleUnderTest& shipped = testing_support::modulesUnderTest()[0];
-    const ModuleUnderTest& portable = testing_support::modulesUnderTest()[1];
+class ProcessingKernelsAgree : public processing::KernelModuleTest<ModuleUnderTest> {};
+
+// Every module whose kernel is not the portable one, against the module
+// forced to the portable kernel, and both against the reference.
+std::vector<ModuleUnderTest> hardwareKernelModules() {
+    std::vector<ModuleUnderTest> modules;
+    for (const ModuleUnderTest& module : testing_support::kernelModulesUnderTest()) {
+        if (std::string(module.kernel) != "portable") {
+            modules.push_back(module);
+        }
+    }
+    return modules;
+}
+
+const ModuleUnderTest& portableModule() {
+    for (const ModuleUnderTest& module : testing_support::kernelModulesUnderTest()) {
+        if (std::string(module.kernel) == "portable") {
+            return module;
+        }
+    }
+    std::abort();
+}
+
+TEST_P(ProcessingKernelsAgree, GiveThePortableKernelsBitsForFrameCounts0To100) {
+    const ModuleUnderTest& tested = GetParam();
+    const ModuleUnderTest& portable = portableModule();
     std::mt19937 random(99u);
     for (const CoefficientSet& set : processing::coefficientSets(12, 31u)) {
-        ostrel::host::EffectInstance shippedEffect = testing_support::newEffect(shipped.path);
+        ostrel::host::EffectInstance testedEffect = testing_support::newEffect(tested.path);
         ostrel::host::EffectInstance portableEffect = testing_support::newEffect(portable.path);
-        set.applyTo(shippedEffect);
+        set.applyTo(testedEffect);
         set.applyTo(portableEffect);
         for (int32_t frames = 0; frames <= 100; ++frames) {
             SCOPED_TRACE(set.name + ", " + std::to_string(frames) + " frames");
@@ -72,20 +96,20 @@ TEST(ProcessingKernelsAgree, ShippedAndPortableGiveIdenticalBitsForFrameCounts0T
             const std::vector<float> content0 = anyBits ? processing::arbitraryBits(random, frames)
                                                         : processing::mixedContent(random, frames);
             const std::vector<float> content1 = processing::arbitraryBits(random, frames);
-            std::vector<float> shipped0(content0), shipped1(content1);
+            std::vector<float> tested0(content0), tested1(content1);
             std::vector<float> portable0(content0), portable1(content1);
-            float* shippedChannels[2] = {shipped0.data(), shipped1.data()};
+            float* testedChannels[2] = {tested0.data(), tested1.data()};
             float* portableChannels[2] = {portable0.data(), portable1.data()};
-            shippedEffect.processReplacing(shippedChannels, shippedChannels, frames);
+            testedEffect.processReplacing(testedChannels, testedChannels, frames);
             portableEffect.processReplacing(portableChannels, portableChannels, frames);
-            EXPECT_TRUE(processing::sameBits("channel 0", content0, portable0, shipped0));
-            EXPECT_TRUE(processing::sameBits("channel 1", content1, portable1, shipped1));
+            EXPECT_TRUE(processing::sameBits("channel 0", content0, portable0, tested0));
+            EXPECT_TRUE(processing::sameBits("channel 1", content1, portable1, tested1));
             // And both are the reference's.
             std::vector<float> expected0(content0.size()), expected1(content1.size());
             reference::process(set.coefficients(), content0.data(), content1.data(),
                                expected0.data(), expected1.data(), frames);
-            EXPECT_TRUE(processing::sameBits("channel 0", content0, expected0, shipped0));
-            EXPECT_TRUE(processing::sameBits("channel 1", content1, expected1, shipped1));
+            EXPECT_TRUE(processing::sameBits("channel 0", content0, expected0, tested0));
+            EXPECT_TRUE(processing::sameBits("channel 1", content1, expected1, tested1));
             if (HasFailure()) {
                 return;
             }
@@ -93,9 +117,12 @@ TEST(ProcessingKernelsAgree, ShippedAndPortableGiveIdenticalBitsForFrameCounts0T
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Kernels, ProcessingKernelsAgree,
+                         ::testing::ValuesIn(hardwareKernelModules()), kernelName);
+
 // ---- calls that must touch nothing
 
-class ProcessingLeavesBuffers : public ::testing::TestWithParam<ModuleUnderTest> {};
+class ProcessingLeavesBuffers : public processing::KernelModuleTest<ModuleUnderTest> {};
 
 TEST_P(ProcessingLeavesBuffers, FrameCountZeroOrNegativeTouchesNoBuffer) {
     ostrel::host::EffectInstance effect = testing_support::newEffect(GetParam().path);
@@ -170,11 +197,12 @@ TEST_P(ProcessingLeavesBuffers, DoubleReplacingTouchesNoBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ProcessingLeavesBuffers,
-                         ::testing::ValuesIn(testing_support::modulesUnderTest()), kernelName);
+                         ::testing::ValuesIn(testing_support::kernelModulesUnderTest()),
+                         kernelName);
 
 // ---- the two channels
 
-class ProcessingChannels : public ::testing::TestWithParam<ModuleUnderTest> {};
+class ProcessingChannels : public processing::KernelModuleTest<ModuleUnderTest> {};
 
 // Whatever one channel carries, the other's results stay the same.
 TEST_P(ProcessingChannels, NeverInfluenceEachOther) {
@@ -216,6 +244,7 @@ TEST_P(ProcessingChannels, NeverInfluenceEachOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ProcessingChannels,
-                         ::testing::ValuesIn(testing_support::modulesUnderTest()), kernelName);
+                         ::testing::ValuesIn(testing_support::kernelModulesUnderTest()),
+                         kernelName);
 
 }  // namespace

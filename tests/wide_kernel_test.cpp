@@ -1,9 +1,12 @@
-// White-box: the AVX kernel against the portable kernel, bit for bit, on
-// inputs and coefficients of every bit pattern. The AVX kernel reorders its
-// work across blocks for speed (a plain loop for a few blocks, a pipelined
-// one for more); these cases cross every block count at which its structure
-// changes, in place and apart, at misaligned starts, and check that nothing
-// outside the blocks is touched.
+// White-box: the AVX and the AVX-512 kernel against the portable kernel, bit
+// for bit, on inputs and coefficients of every bit pattern. The AVX kernel
+// reorders its work across blocks for speed (a plain loop for a few blocks,
+// a pipelined one for more), the AVX-512 kernel takes two blocks per vector
+// and an odd last one in 256 bits; these cases cross every block count at
+// which either's structure changes, in place and apart, at misaligned
+// starts, and check that nothing outside the blocks is touched. Then the
+// AVX-512 kernel against the AVX kernel over a regular sample of all 2^32
+// input bit patterns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "effect/ShapingKernels.h"
@@ -104,22 +108,42 @@ std::vector<CoefficientCase> coefficientCases() {
     return cases;
 }
 
-// Block counts around every change of the kernel's loop structure, and long
-// runs.
-const int32_t kBlockCounts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 64, 129};
+// Block counts around every change of either kernel's loop structure, odd
+// and even, and long runs.
+const int32_t kBlockCounts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 18, 33, 64, 129};
 
 // Frames of room before and after the blocks, filled with a sentinel that
 // must survive.
 constexpr size_t kGuard = 11;
 constexpr uint32_t kSentinelBits = 0x7fa5a5a5u;
 
-class WideKernel : public ::testing::TestWithParam<CoefficientCase> {
+// The kernels that the portable one stands for, each where the processor
+// can run it.
+struct KernelCase {
+    const char* name;
+    WideBlocksFunction kernel;
+    bool (*runsHere)();
+};
+
+const KernelCase kKernels[] = {
+    {"avx", shapeWideBlocksAvx, processorHasAvxAndFma},
+    {"avx512", shapeWideBlocksAvx512, processorHasAvx512},
+};
+
+void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
+
+using KernelAndCoefficients = std::tuple<KernelCase, CoefficientCase>;
+
+class WideKernel : public ::testing::TestWithParam<KernelAndCoefficients> {
 protected:
     void SetUp() override {
-        if (!processorHasAvxAndFma()) {
-            GTEST_SKIP() << "this processor has no AVX and FMA";
+        const KernelCase& kernel = std::get<0>(GetParam());
+        if (!kernel.runsHere()) {
+            GTEST_SKIP() << "this processor (or its operating system) cannot run the "
+                         << kernel.name << " kernel";
         }
     }
+    const KernelCase& kernel() const { return std::get<0>(GetParam()); }
 };
 
 std::string bitsText(float value) {
@@ -183,7 +207,7 @@ const char* layoutName(Layout layout) {
 }
 
 TEST_P(WideKernel, MatchesPortableBitForBit) {
-    const ShapingCoefficients& coefficients = GetParam().coefficients;
+    const ShapingCoefficients& coefficients = std::get<1>(GetParam()).coefficients;
     uint32_t state = 0x9e3779b9u;
     for (int32_t blockCount : kBlockCounts) {
         const size_t frames = static_cast<size_t>(blockCount) * 8;
@@ -195,7 +219,7 @@ TEST_P(WideKernel, MatchesPortableBitForBit) {
         }
         for (size_t offset : {size_t{0}, size_t{1}, size_t{3}}) {
             for (Layout layout : {Layout::separate, Layout::inPlace, Layout::crossed}) {
-                const KernelRun wide = runKernel(shapeWideBlocksAvx, coefficients, source0, source1,
+                const KernelRun wide = runKernel(kernel().kernel, coefficients, source0, source1,
                                                  blockCount, offset, layout);
                 const KernelRun portable = runKernel(shapeWideBlocksPortable, coefficients, source0,
                                                      source1, blockCount, offset, layout);
@@ -211,7 +235,8 @@ TEST_P(WideKernel, MatchesPortableBitForBit) {
                             << "blocks " << blockCount << ", offset " << offset << ", "
                             << layoutName(layout) << ", channel " << channel << ", index " << i
                             << " (frame " << static_cast<int64_t>(i) - static_cast<int64_t>(offset)
-                            << "): AVX " << bitsText(w[i]) << ", portable " << bitsText(p[i]);
+                            << "): " << kernel().name << " " << bitsText(w[i]) << ", portable "
+                            << bitsText(p[i]);
                     }
                 }
                 // Outside the blocks every sentinel stands (the crossed
@@ -235,7 +260,7 @@ TEST_P(WideKernel, MatchesPortableBitForBit) {
 class WideKernelInRange : public WideKernel {};
 
 TEST_P(WideKernelInRange, StaysWithinFullScale) {
-    const ShapingCoefficients& coefficients = GetParam().coefficients;
+    const ShapingCoefficients& coefficients = std::get<1>(GetParam()).coefficients;
     uint32_t state = 0x51ed270bu;
     constexpr int32_t blockCount = 40;
     std::vector<float> in0(blockCount * 8);
@@ -247,8 +272,7 @@ TEST_P(WideKernelInRange, StaysWithinFullScale) {
     std::vector<float> out0(in0.size());
     std::vector<float> out1(in1.size());
     const SharedCoefficientValues shared(coefficients);
-    shapeWideBlocksAvx(shared.cells(), in0.data(), in1.data(), out0.data(), out1.data(),
-                       blockCount);
+    kernel().kernel(shared.cells(), in0.data(), in1.data(), out0.data(), out1.data(), blockCount);
     for (size_t i = 0; i < out0.size(); ++i) {
         EXPECT_LE(std::fabs(out0[i]), 1.0f) << "frame " << i << ", input " << bitsText(in0[i]);
         EXPECT_LE(std::fabs(out1[i]), 1.0f) << "frame " << i << ", input " << bitsText(in1[i]);
@@ -265,13 +289,17 @@ std::vector<CoefficientCase> inRangeCases() {
     return cases;
 }
 
-std::string caseName(const ::testing::TestParamInfo<CoefficientCase>& info) {
-    return info.param.name;
+std::string caseName(const ::testing::TestParamInfo<KernelAndCoefficients>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernelInRange, ::testing::ValuesIn(inRangeCases()),
+INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernelInRange,
+                         ::testing::Combine(::testing::ValuesIn(kKernels),
+                                            ::testing::ValuesIn(inRangeCases())),
                          caseName);
-INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernel, ::testing::ValuesIn(coefficientCases()),
+INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernel,
+                         ::testing::Combine(::testing::ValuesIn(kKernels),
+                                            ::testing::ValuesIn(coefficientCases())),
                          caseName);
 
 }  // namespace

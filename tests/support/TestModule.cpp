@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -10,6 +11,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
+#include <cpuid.h>
 #endif
 
 using namespace ostrel::frame;
@@ -43,11 +47,72 @@ const std::string& portablePath() {
     return path;
 }
 
+const std::string& avxPath() {
+    static const std::string path = builtModulePath(OSTREL_AVX_MODULE_PATH);
+    return path;
+}
+
+const std::string& avx512Path() {
+    static const std::string path = builtModulePath(OSTREL_AVX512_MODULE_PATH);
+    return path;
+}
+
+// The tests' own look at the processor, apart from the module's: CPUID and
+// XCR0 as the processor manuals describe them.
+#if defined(__x86_64__) || defined(_M_X64)
+uint64_t savedStateMask() {
+    uint32_t low = 0;
+    uint32_t high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (static_cast<uint64_t>(high) << 32) | low;
+}
+
+const char* avxUnavailable() {
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
+        return "this processor has no CPUID leaf 1";
+    }
+    const unsigned int avxFmaOsxsave = (1u << 28) | (1u << 12) | (1u << 27);
+    if ((ecx & avxFmaOsxsave) != avxFmaOsxsave || (savedStateMask() & 0x6) != 0x6) {
+        return "this processor (or its operating system) has no AVX and FMA: kernel not run";
+    }
+    return nullptr;
+}
+
+const char* avx512Unavailable() {
+    if (avxUnavailable() != nullptr) {
+        return "this processor (or its operating system) has no AVX and FMA, so no AVX-512: "
+               "kernel not run";
+    }
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0 || (ebx & (1u << 16)) == 0) {
+        return "this processor has no AVX-512F: kernel not run";
+    }
+    if ((savedStateMask() & 0xE6) != 0xE6) {
+        return "the operating system does not save the 512-bit registers (XCR0): kernel not run";
+    }
+    return nullptr;
+}
+#else
+const char* avxUnavailable() { return "not an x86-64 processor: the AVX kernel is not run"; }
+const char* avx512Unavailable() { return "not an x86-64 processor: the AVX-512 kernel is not run"; }
+#endif
+
 }  // namespace
 
 const std::vector<ModuleUnderTest>& modulesUnderTest() {
     static const std::vector<ModuleUnderTest> modules = {
         {"shipped", shippedPath().c_str()},
+        {"portable", portablePath().c_str()},
+    };
+    return modules;
+}
+
+const std::vector<ModuleUnderTest>& kernelModulesUnderTest() {
+    static const std::vector<ModuleUnderTest> modules = {
+        {"shipped", shippedPath().c_str()},
+        {"avx512", avx512Path().c_str(), avx512Unavailable()},
+        {"avx", avxPath().c_str(), avxUnavailable()},
         {"portable", portablePath().c_str()},
     };
     return modules;

@@ -12,13 +12,21 @@ namespace testing_support {
 
 // A module under test and the name of its wide kernel.
 struct ModuleUnderTest {
-    const char* kernel;  // "shipped" or "portable"
+    const char* kernel;  // "shipped", "avx512", "avx" or "portable"
     const char* path;
+    // Why this processor cannot run the module's kernel, or null where it
+    // can: tests of that module then skip, saying so.
+    const char* unavailable = nullptr;
 };
 
-// The shipped module (AVX and FMA on a processor that has them) and the test
+// The shipped module (the kernel this processor is given) and the test
 // build that always takes the portable kernel.
 const std::vector<ModuleUnderTest>& modulesUnderTest();
+// Every wide kernel, each in a module of its own: the shipped module, the
+// test builds forced to the AVX-512 and to the AVX kernel (unavailable where
+// the processor lacks the instructions), and the portable one. The shipped
+// module's kernel is one of the others; which one, a host cannot tell.
+const std::vector<ModuleUnderTest>& kernelModulesUnderTest();
 const char* shippedModulePath();
 
 // Loads a module once per process and keeps it loaded; fails the test if it

@@ -1,0 +1,212 @@
+// White-box: the AVX-512 kernel against the AVX kernel, bit for bit, over a
+// regular sample of all 2^32 input bit patterns (every 257th, and the
+// special values), each with both signs, for a table of coefficient sets.
+// Channel 0 carries each pattern, channel 1 the same pattern with its sign
+// flipped. The calls take an odd number of blocks, so every call also runs
+// the AVX-512 kernel's 256-bit step for its last block.
+//
+// OSTREL_PATTERN_STRIDE sets the stride (default 257): scripts/exhaustive.sh
+// runs this test with 1, over every pattern, which takes minutes, not
+// seconds, and is no part of the suite.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "effect/ShapingKernels.h"
+#include "tests/reference/FloatBits.h"
+#include "tests/support/SharedCoefficients.h"
+
+using namespace ostrel;
+
+namespace {
+
+using reference::bitsOf;
+using reference::floatOf;
+
+constexpr uint64_t kDefaultStride = 257;
+constexpr uint64_t kPatternCount = uint64_t{1} << 32;
+constexpr uint32_t kSignBit = 0x80000000u;
+// Blocks per kernel call: odd, so the AVX-512 kernel's last block is its
+// 256-bit step in every call.
+constexpr int32_t kBlocksPerCall = 4097;
+constexpr size_t kFramesPerCall = static_cast<size_t>(kBlocksPerCall) * 8;
+
+uint64_t patternStride() {
+    const char* text = std::getenv("OSTREL_PATTERN_STRIDE");
+    if (text == nullptr || *text == '\0') {
+        return kDefaultStride;
+    }
+    const unsigned long long stride = std::strtoull(text, nullptr, 10);
+    return stride == 0 ? kDefaultStride : stride;
+}
+
+struct CoefficientSet {
+    const char* name;
+    ShapingCoefficients coefficients;
+};
+
+void PrintTo(const CoefficientSet& set, std::ostream* os) { *os << set.name; }
+
+// G, k, s, c, w, H.
+const CoefficientSet kCoefficientSets[] = {
+    {"Subtle", {1.0f, 0.5f, 1.0f, 0.5f, 0.5f, 1.0f}},
+    {"Max", {2.0f, 0.1f, 1.5f, 0.9f, 1.0f, 0.5f}},
+    {"Medium", {1.0f, 0.1f, 1.5f, 0.5f, 0.5f, 1.0f}},
+    {"DryOnly", {2.0f, 0.3f, 1.2f, 0.5f, 0.0f, 2.0f}},
+    {"ZeroGain", {0.0f, 0.3f, 1.2f, 0.5f, 0.7f, 1.0f}},
+    {"NegativeGain", {-1.5f, 0.2f, 1.1f, 0.7f, 0.8f, -0.5f}},
+    // Every coefficient outside the range parameter values 0 to 1 give.
+    {"OutOfRange", {2.5f, -0.2f, 0.0f, 1.7f, -0.6f, 3.0f}},
+    {"ZeroKnee", {1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f}},
+    {"Huge", {3e38f, -4e37f, 1e30f, -2.0f, 7.0f, 1e20f}},
+    {"SubnormalCoefficients",
+     {floatOf(0x00000001u), floatOf(0x007fffffu), floatOf(0x80400000u), 0.5f, floatOf(0x00000003u),
+      1.0f}},
+    {"InfiniteGain", {std::numeric_limits<float>::infinity(), 0.5f, 1.0f, 0.5f, 0.5f, 1.0f}},
+    // A NaN gain takes the sample-first product in both kernels.
+    {"NegativeNaNGain", {floatOf(0xFFC00001u), 0.5f, 1.0f, 0.5f, 0.5f, 1.0f}},
+};
+
+// The special values, on top of the regular sample.
+const uint32_t kSpecialPatterns[] = {
+    0x00000000u,  // zero
+    0x00000001u,  // smallest subnormal
+    0x007FFFFFu,  // largest subnormal
+    0x00800000u,  // smallest normal
+    0x2B8CBCCCu,  // 1e-12
+    0x3089705Fu,  // 1e-9, the scalar path's threshold
+    0x3F000000u,  // 0.5
+    0x3F800000u,  // 1.0
+    0x40000000u,  // 2.0
+    0x7F7FFFFFu,  // largest finite
+    0x7F800000u,  // infinity
+    0x7F800001u,  // signalling NaN
+    0x7FC00000u,  // quiet NaN
+    0x7FFFFFFFu,  // quiet NaN, every payload bit
+    0x7FA5A5A5u,  // signalling NaN with a payload
+};
+
+std::string bitsText(uint32_t bits) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08x", bits);
+    return text;
+}
+
+// The inputs in order: the special values, then 0, stride, 2 * stride, ...
+// below 2^32.
+class Patterns {
+public:
+    explicit Patterns(uint64_t stride) : stride_(stride) {}
+
+    bool next(uint32_t& bits) {
+        if (special_ < sizeof(kSpecialPatterns) / sizeof(kSpecialPatterns[0])) {
+            bits = kSpecialPatterns[special_++];
+            return true;
+        }
+        if (pattern_ >= kPatternCount) {
+            return false;
+        }
+        bits = static_cast<uint32_t>(pattern_);
+        pattern_ += stride_;
+        return true;
+    }
+
+private:
+    uint64_t stride_;
+    size_t special_ = 0;
+    uint64_t pattern_ = 0;
+};
+
+class WideKernelPatterns : public ::testing::TestWithParam<CoefficientSet> {
+protected:
+    void SetUp() override {
+        if (!processorHasAvx512()) {
+            GTEST_SKIP() << "this processor (or its operating system) has no AVX-512F: "
+                            "the AVX-512 kernel is not run";
+        }
+    }
+};
+
+TEST_P(WideKernelPatterns, Avx512GivesTheAvxKernelsBits) {
+    const testing_support::SharedCoefficientValues shared(GetParam().coefficients);
+    const uint64_t stride = patternStride();
+    Patterns patterns(stride);
+    std::vector<float> input0(kFramesPerCall), input1(kFramesPerCall);
+    std::vector<float> avx0(kFramesPerCall), avx1(kFramesPerCall);
+    std::vector<float> wide0(kFramesPerCall), wide1(kFramesPerCall);
+    uint64_t compared = 0;
+    uint64_t mismatches = 0;
+    bool more = true;
+    while (more) {
+        size_t frames = 0;
+        uint32_t bits = 0;
+        while (frames < kFramesPerCall && (more = patterns.next(bits))) {
+            input0[frames] = floatOf(bits);
+            input1[frames] = floatOf(bits ^ kSignBit);
+            ++frames;
+        }
+        if (frames == 0) {
+            break;
+        }
+        // The last call fills its last block with zeros and takes an odd
+        // number of blocks too.
+        size_t blocks = (frames + 7) / 8;
+        if (blocks % 2 == 0) {
+            ++blocks;
+        }
+        for (size_t i = frames; i < blocks * 8; ++i) {
+            input0[i] = 0.0f;
+            input1[i] = -0.0f;
+        }
+        const int32_t blockCount = static_cast<int32_t>(blocks);
+        shapeWideBlocksAvx(shared.cells(), input0.data(), input1.data(), avx0.data(), avx1.data(),
+                           blockCount);
+        shapeWideBlocksAvx512(shared.cells(), input0.data(), input1.data(), wide0.data(),
+                              wide1.data(), blockCount);
+        const size_t bytes = blocks * 8 * sizeof(float);
+        if (std::memcmp(avx0.data(), wide0.data(), bytes) != 0 ||
+            std::memcmp(avx1.data(), wide1.data(), bytes) != 0) {
+            for (size_t i = 0; i < blocks * 8; ++i) {
+                const std::vector<float>* channels[2][3] = {{&input0, &avx0, &wide0},
+                                                            {&input1, &avx1, &wide1}};
+                for (int channel = 0; channel < 2; ++channel) {
+                    const uint32_t in = bitsOf((*channels[channel][0])[i]);
+                    const uint32_t avx = bitsOf((*channels[channel][1])[i]);
+                    const uint32_t wide = bitsOf((*channels[channel][2])[i]);
+                    if (avx != wide && ++mismatches <= 8) {
+                        ADD_FAILURE()
+                            << "input " << bitsText(in) << ": AVX " << bitsText(avx) << ", AVX-512 "
+                            << bitsText(wide) << " (frame " << i % 16 << " of its 16-frame step)";
+                    }
+                }
+            }
+        }
+        compared += 2 * frames;
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << compared << " samples";
+    // Every 257th pattern, both signs, and the specials.
+    const uint64_t expected = 2 * ((kPatternCount + stride - 1) / stride +
+                                   sizeof(kSpecialPatterns) / sizeof(kSpecialPatterns[0]));
+    EXPECT_EQ(compared, expected);
+    RecordProperty("samples_compared", std::to_string(compared));
+    if (stride != kDefaultStride) {
+        std::printf("%s: %llu samples compared with stride %llu, %llu differ\n", GetParam().name,
+                    static_cast<unsigned long long>(compared),
+                    static_cast<unsigned long long>(stride),
+                    static_cast<unsigned long long>(mismatches));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernelPatterns, ::testing::ValuesIn(kCoefficientSets),
+                         [](const ::testing::TestParamInfo<CoefficientSet>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
