@@ -24,6 +24,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
+#include "effect/CpuFeatures.h"
 
 namespace {
 
@@ -37,6 +38,13 @@ constexpr int kBoundRatioTargetFromFrames = 64;
 constexpr double kSmallBlockCostLimit = 1.3;
 // "No more than noise" within what a shared machine lets one measure.
 constexpr double kSubnormalCostLimit = 1.05;
+// Where the module takes the AVX-512 kernel: no dearer than the
+// straightforward AVX-512 loop from 64 frames up, at least this share of the
+// 512-bit divider's bound from 512 frames up.
+constexpr int kYardstick512TargetFromFrames = 64;
+constexpr int kBound512RatioTargetFromFrames = 512;
+// Against a baseline module (--baseline-module): no slower at any size.
+constexpr double kBaselineCostLimit = 1.0;
 
 // One counter of one variant over its repetitions.
 struct Figure {
@@ -96,19 +104,48 @@ public:
                 "[%.3f] per stereo frame\n",
                 division.best, division.median, division.best / 2.0, division.median / 2.0);
         }
-        std::printf("  %-8s %20s %14s %20s %12s\n", "frames", "ns/frame", "frames/s", "bound_ratio",
-                    "core ppm@48k");
+        const Figure division512 = lowest("Divider/vdivps_zmm/manual_time", "ns_per_div");
+        if (division512.present) {
+            std::printf(
+                "  divider: %.3f ns per 512-bit division [%.3f]; wide-path bound %.3f ns "
+                "[%.3f] per stereo frame in 512-bit vectors\n",
+                division512.best, division512.median, division512.best / 4.0,
+                division512.median / 4.0);
+        }
+        const ostrel::ProcessorReport processor = ostrel::readProcessorReport();
+        const bool moduleTakesAvx512 =
+            ostrel::hasAvx512(processor) && ostrel::dividesFullWidth512(processor);
+        std::printf("  the module's wide kernel on this processor: %s\n",
+                    moduleTakesAvx512                 ? "AVX-512"
+                    : ostrel::hasAvxAndFma(processor) ? "AVX"
+                                                      : "portable");
+        std::printf("  %-8s %20s %14s %20s %20s %12s\n", "frames", "ns/frame", "frames/s",
+                    "bound_ratio", "bound512_ratio", "core ppm@48k");
         for (int frames : bench::moduleBlockSizes()) {
             const Figure cost = lowest(blockName(frames), "ns_per_frame");
             const Figure bound = highest(blockName(frames), "bound_ratio");
+            const Figure bound512 = highest(blockName(frames), "bound512_ratio");
             if (!cost.present) {
                 continue;
             }
-            std::printf("  %-8d %10.3f [%7.3f] %14.4g %10.3f [%7.3f] %12.1f\n", frames, cost.best,
-                        cost.median, 1e9 / cost.best, bound.best, bound.median,
+            std::printf("  %-8d %10.3f [%7.3f] %14.4g %10.3f [%7.3f] %10.3f [%7.3f] %12.1f\n",
+                        frames, cost.best, cost.median, 1e9 / cost.best, bound.best, bound.median,
+                        bound512.best, bound512.median,
                         cost.best * bench::kBudgetSampleRate * 1e-3);
         }
         printYardstick();
+        if (moduleTakesAvx512) {
+            printYardstick512();
+            for (int frames : bench::moduleBlockSizes()) {
+                const Figure bound = highest(blockName(frames), "bound512_ratio");
+                if (frames < kBound512RatioTargetFromFrames || !bound.present) {
+                    continue;
+                }
+                std::printf("  bound512_ratio at %d frames: %.3f [%.3f] (target >= %.2f: %s)\n",
+                            frames, bound.best, bound.median, kBoundRatioTarget,
+                            verdict(bound.best >= kBoundRatioTarget));
+            }
+        }
         for (int frames : bench::moduleBlockSizes()) {
             const Figure bound = highest(blockName(frames), "bound_ratio");
             if (frames < kBoundRatioTargetFromFrames || frames > 512 || !bound.present) {
@@ -135,6 +172,7 @@ public:
         printLine("  wide AVX kernel alone, 512 frames", "Kernel/wide_avx/noise/512");
         printLine("  wide AVX kernel alone, 32 frames", "Kernel/wide_avx/noise/32");
         printLine("  portable kernel alone, 512 frames", "Kernel/portable/noise/512");
+        printKernelWidths();
         printSubnormals();
         printPeers(missingPeers);
         printBaseline();
@@ -146,6 +184,9 @@ private:
     }
     static std::string yardstickName(int frames) {
         return "Yardstick/straightforward_avx/Max/noise/" + std::to_string(frames);
+    }
+    static std::string yardstick512Name(int frames) {
+        return "Yardstick/straightforward_avx512/Max/noise/" + std::to_string(frames);
     }
     static std::string baselineName(int frames) {
         return "Baseline/processReplacing/Max/noise/" + std::to_string(frames);
@@ -220,6 +261,52 @@ private:
         }
     }
 
+    // The module, where it takes the AVX-512 kernel, against the
+    // straightforward AVX-512 loop called directly on the same buffers.
+    void printYardstick512() const {
+        bool first = true;
+        for (int frames : bench::yardstick512BlockSizes()) {
+            const Figure module = lowest(blockName(frames), "ns_per_frame");
+            const Figure loop = lowest(yardstick512Name(frames), "ns_per_frame");
+            if (!module.present || !loop.present) {
+                continue;
+            }
+            if (first) {
+                std::printf(
+                    "  module / straightforward AVX-512 loop, ns per frame (16 frames per "
+                    "iteration, no pipelining):\n");
+                first = false;
+            }
+            const double ratio = module.best / loop.best;
+            std::printf("    %5d frames: %.3f / %.3f = %.3f [%.3f]", frames, module.best, loop.best,
+                        ratio, module.median / loop.median);
+            if (frames >= kYardstick512TargetFromFrames) {
+                std::printf(" (target <= %.2f: %s)", kYardstickCostLimit,
+                            verdict(ratio <= kYardstickCostLimit));
+            }
+            std::printf("\n");
+        }
+    }
+
+    // The two wide kernels alone, linked in, at the same block sizes.
+    void printKernelWidths() const {
+        bool first = true;
+        for (int frames : bench::kernelWidthBlockSizes()) {
+            const std::string size = "/" + std::to_string(frames);
+            const Figure avx = lowest("Kernel/wide_avx/noise_sizes" + size, "ns_per_frame");
+            const Figure avx512 = lowest("Kernel/wide_avx512/noise_sizes" + size, "ns_per_frame");
+            if (!avx.present || !avx512.present) {
+                continue;
+            }
+            if (first) {
+                std::printf("  AVX-512 kernel / AVX kernel alone, ns per frame:\n");
+                first = false;
+            }
+            std::printf("    %5d frames: %.3f / %.3f = %.3f [%.3f]\n", frames, avx512.best,
+                        avx.best, avx512.best / avx.best, avx512.median / avx.median);
+        }
+    }
+
     // This build against the baseline module, block size by block size.
     void printBaseline() const {
         bool first = true;
@@ -233,8 +320,10 @@ private:
                 std::printf("  this module / the baseline module, ns per frame:\n");
                 first = false;
             }
-            std::printf("    %5d frames: %.3f / %.3f = %.3f [%.3f]\n", frames, own.best,
-                        baseline.best, own.best / baseline.best, own.median / baseline.median);
+            const double ratio = own.best / baseline.best;
+            std::printf("    %5d frames: %.3f / %.3f = %.3f [%.3f] (target <= %.2f: %s)\n", frames,
+                        own.best, baseline.best, ratio, own.median / baseline.median,
+                        kBaselineCostLimit, verdict(ratio <= kBaselineCostLimit));
         }
     }
 

@@ -25,22 +25,34 @@ using testing_support::unitRandom;
 
 }  // namespace
 
-double measureDividerSecondsPerDivision() {
-    // Without AVX there is no 256-bit divider to bound anything; the bound
-    // ratios then read 0.
-    if (!processorHasAvxAndFma()) {
-        return 0.0;
-    }
-    // About a millisecond per trial.
+namespace {
+
+// The best of a few runs of about a millisecond each.
+double bestSecondsPerDivision(float (*divisions)(int64_t)) {
     constexpr int64_t rounds = 25000;
     double best = std::numeric_limits<double>::infinity();
     for (int trial = 0; trial < 5; ++trial) {
         const double start = threadCpuSeconds();
-        benchmark::DoNotOptimize(runIndependentDivisions(rounds));
+        benchmark::DoNotOptimize(divisions(rounds));
         const double elapsed = threadCpuSeconds() - start;
         best = std::min(best, elapsed / static_cast<double>(rounds * kDividerChains));
     }
     return best;
+}
+
+}  // namespace
+
+DividerSeconds measureDividers() {
+    // Without AVX there is no 256-bit divider to bound anything; the bound
+    // ratios then read 0.
+    DividerSeconds dividers;
+    if (processorHasAvxAndFma()) {
+        dividers.perYmmDivision = bestSecondsPerDivision(runIndependentDivisions);
+    }
+    if (processorHasAvx512()) {
+        dividers.perZmmDivision = bestSecondsPerDivision(runIndependentDivisions512);
+    }
+    return dividers;
 }
 
 const char* signalName(Signal signal) {
@@ -83,10 +95,16 @@ double threadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double boundSecondsPerStereoFrame(double dividerSeconds) { return dividerSeconds * 4.0 / 8.0; }
+double boundSecondsPerStereoFrame(double ymmDivisionSeconds) {
+    return ymmDivisionSeconds * 4.0 / 8.0;
+}
+
+double bound512SecondsPerStereoFrame(double zmmDivisionSeconds) {
+    return zmmDivisionSeconds * 4.0 / 16.0;
+}
 
 void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
-                            double dividerSeconds) {
+                            const DividerSeconds& dividers) {
     const double frames =
         static_cast<double>(state.iterations()) * static_cast<double>(framesPerIteration);
     state.SetItemsProcessed(static_cast<int64_t>(frames));
@@ -94,7 +112,11 @@ void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
     using Counter = benchmark::Counter;
     state.counters["ns_per_frame"] = Counter(frames * 1e-9, Counter::kIsRate | Counter::kInvert);
     state.counters["bound_ratio"] =
-        Counter(frames * boundSecondsPerStereoFrame(dividerSeconds), Counter::kIsRate);
+        Counter(frames * boundSecondsPerStereoFrame(dividers.perYmmDivision), Counter::kIsRate);
+    if (dividers.perZmmDivision > 0.0) {
+        state.counters["bound512_ratio"] = Counter(
+            frames * bound512SecondsPerStereoFrame(dividers.perZmmDivision), Counter::kIsRate);
+    }
     // Parts per million: a percentage this small would print with a "m".
     state.counters["core_ppm_48k"] =
         Counter(frames / kBudgetSampleRate / 1e6, Counter::kIsRate | Counter::kInvert);

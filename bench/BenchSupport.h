@@ -34,24 +34,31 @@ std::vector<float> makeSignal(Signal signal, size_t frames, uint32_t seed);
 // uses for its rates.
 double threadCpuSeconds();
 
-// Seconds per 256-bit division, measured afresh: the best of a few short
-// runs of the divider loop. Each benchmark that reports a bound ratio calls
-// this right before its timed loop, so that the bound and the measured cost
-// come from the same moment of the machine (its clock and its neighbours'
-// load change over a run), and keeps the figure for its counters.
-double measureDividerSecondsPerDivision();
+// Seconds per 256-bit and per 512-bit division (0 where the processor has
+// no such divider), measured afresh: the best of a few short runs of each
+// divider loop. Each benchmark that reports a bound ratio calls this right
+// before its timed loop, so that the bound and the measured cost come from
+// the same moment of the machine (its clock and its neighbours' load change
+// over a run), and keeps the figures for its counters.
+struct DividerSeconds {
+    double perYmmDivision = 0.0;
+    double perZmmDivision = 0.0;
+};
+DividerSeconds measureDividers();
 
-// The wide path divides twice per channel per eight frames: four divisions
-// per eight stereo frames.
-double boundSecondsPerStereoFrame(double dividerSeconds);
+// The wide path divides twice per channel per vector: four divisions per
+// eight stereo frames in 256-bit vectors, per sixteen in 512-bit vectors.
+double boundSecondsPerStereoFrame(double ymmDivisionSeconds);
+double bound512SecondsPerStereoFrame(double zmmDivisionSeconds);
 
 // Sets the counters of a stereo benchmark that processed framesPerIteration
 // frames per iteration: frames per second (items_per_second), ns_per_frame,
-// bound_ratio (the divider bound over the measured cost) and core_ppm_48k
-// (the share of one core one instance takes at 48 kHz, in parts per
-// million).
+// bound_ratio (the 256-bit divider's bound over the measured cost),
+// bound512_ratio (the same for the 512-bit divider, where there is one) and
+// core_ppm_48k (the share of one core one instance takes at 48 kHz, in parts
+// per million).
 void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
-                            double dividerSeconds);
+                            const DividerSeconds& dividers);
 
 // The block size the benchmarks' sessions are opened with.
 constexpr int32_t kBlockSize = 512;

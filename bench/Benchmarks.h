@@ -6,8 +6,8 @@
 
 namespace bench {
 
-// The divider microbenchmark: the throughput of independent 256-bit
-// single-precision divisions, which bounds the wide path.
+// The divider microbenchmarks: the throughput of independent 256-bit and
+// 512-bit single-precision divisions, which bounds the wide path.
 void registerDividerBenchmark();
 
 // The shipped module through its descriptor: processReplacing at every block
@@ -33,5 +33,11 @@ void closePeers();
 const std::vector<int>& moduleBlockSizes();
 // The block sizes at which the straightforward AVX loop is timed.
 const std::vector<int>& yardstickBlockSizes();
+// The block sizes at which the straightforward AVX-512 loop is timed: all of
+// the module's.
+const std::vector<int>& yardstick512BlockSizes();
+// The block sizes at which the AVX and the AVX-512 kernel are timed side by
+// side.
+const std::vector<int>& kernelWidthBlockSizes();
 
 }  // namespace bench

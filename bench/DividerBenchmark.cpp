@@ -9,29 +9,37 @@ namespace bench {
 
 namespace {
 
-void dividerThroughput(benchmark::State& state) {
+// lanes: 8 for 256-bit divisions, 16 for 512-bit ones. The wide path
+// divides four times per vector of both channels.
+void dividerThroughput(benchmark::State& state, float (*divisions)(int64_t), double lanes) {
     constexpr int64_t roundsPerIteration = 4096;
     for (auto _ : state) {
         const double start = threadCpuSeconds();
-        benchmark::DoNotOptimize(runIndependentDivisions(roundsPerIteration));
+        benchmark::DoNotOptimize(divisions(roundsPerIteration));
         const double elapsed = threadCpuSeconds() - start;
         state.SetIterationTime(elapsed);
     }
-    const double divisions =
+    const double count =
         static_cast<double>(state.iterations()) * roundsPerIteration * kDividerChains;
     using Counter = benchmark::Counter;
-    state.counters["ns_per_div"] = Counter(divisions * 1e-9, Counter::kIsRate | Counter::kInvert);
+    state.counters["ns_per_div"] = Counter(count * 1e-9, Counter::kIsRate | Counter::kInvert);
     state.counters["bound_ns_per_frame"] =
-        Counter(divisions * 1e-9 * 2.0, Counter::kIsRate | Counter::kInvert);
+        Counter(count * 1e-9 * lanes / 4.0, Counter::kIsRate | Counter::kInvert);
 }
 
 }  // namespace
 
 void registerDividerBenchmark() {
-    if (!processorHasAvxAndFma()) {
-        return;
+    if (processorHasAvxAndFma()) {
+        benchmark::RegisterBenchmark("Divider/vdivps_ymm", dividerThroughput,
+                                     runIndependentDivisions, 8.0)
+            ->UseManualTime();
     }
-    benchmark::RegisterBenchmark("Divider/vdivps_ymm", dividerThroughput)->UseManualTime();
+    if (processorHasAvx512()) {
+        benchmark::RegisterBenchmark("Divider/vdivps_zmm", dividerThroughput,
+                                     runIndependentDivisions512, 16.0)
+            ->UseManualTime();
+    }
 }
 
 }  // namespace bench

@@ -1,5 +1,6 @@
 // The hardware's bound for the wide path: how fast the processor divides
-// 256-bit vectors of single-precision floats when nothing else waits.
+// 256-bit and 512-bit vectors of single-precision floats when nothing else
+// waits.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +14,5 @@ constexpr int kDividerChains = 12;
 // and independent of each other, and returns a value made from the results
 // so that none of them can be left out. Needs AVX.
 float runIndependentDivisions(int64_t rounds);
+// The same with 512-bit divisions. Needs AVX-512F.
+float runIndependentDivisions512(int64_t rounds);

@@ -22,13 +22,13 @@ void wideKernel(benchmark::State& state, WideBlocksFunction kernel, Signal signa
     const int32_t frames = static_cast<int32_t>(state.range(0));
     StereoBlock block(static_cast<size_t>(frames), signal);
     const testing_support::SharedCoefficientValues coefficients(maxCoefficients());
-    const double dividerSeconds = measureDividerSecondsPerDivision();
+    const DividerSeconds dividers = measureDividers();
     for (auto _ : state) {
         kernel(coefficients.cells(), block.inputs[0], block.inputs[1], block.outputs[0],
                block.outputs[1], frames / 8);
         benchmark::ClobberMemory();
     }
-    setStereoFrameCounters(state, frames, dividerSeconds);
+    setStereoFrameCounters(state, frames, dividers);
 }
 
 // As wideKernel, with the processor's flush-to-zero and denormals-are-zero
@@ -46,6 +46,11 @@ void wideKernelUnderHostFlushToZero(benchmark::State& state, WideBlocksFunction 
 
 }  // namespace
 
+const std::vector<int>& kernelWidthBlockSizes() {
+    static const std::vector<int> sizes = {32, 64, 128, 256, 512, 1024, 4096};
+    return sizes;
+}
+
 void registerKernelBenchmarks() {
     if (processorHasAvxAndFma()) {
         for (Signal signal : {Signal::noise, Signal::tiny, Signal::subnormal}) {
@@ -58,6 +63,22 @@ void registerKernelBenchmarks() {
                                      wideKernelUnderHostFlushToZero, shapeWideBlocksAvx,
                                      Signal::subnormal)
             ->Arg(512);
+    }
+    // The two widths side by side, at the block sizes hosts use.
+    if (processorHasAvx512()) {
+        for (WideBlocksFunction kernel : {shapeWideBlocksAvx, shapeWideBlocksAvx512}) {
+            const char* name = kernel == shapeWideBlocksAvx ? "Kernel/wide_avx/noise_sizes"
+                                                            : "Kernel/wide_avx512/noise_sizes";
+            auto* sizes = benchmark::RegisterBenchmark(name, wideKernel, kernel, Signal::noise);
+            for (int frames : kernelWidthBlockSizes()) {
+                sizes->Arg(frames);
+            }
+        }
+        for (Signal signal : {Signal::tiny, Signal::subnormal}) {
+            const std::string name = std::string("Kernel/wide_avx512/") + signalName(signal);
+            benchmark::RegisterBenchmark(name.c_str(), wideKernel, shapeWideBlocksAvx512, signal)
+                ->Arg(512);
+        }
     }
     for (Signal signal : {Signal::noise, Signal::subnormal}) {
         const std::string name = std::string("Kernel/portable/") + signalName(signal);

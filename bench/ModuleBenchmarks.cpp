@@ -8,6 +8,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
+#include "bench/StraightforwardAvx512Loop.h"
 #include "bench/StraightforwardAvxLoop.h"
 #include "effect/ShapingKernels.h"
 
@@ -37,12 +38,12 @@ void processBlocks(benchmark::State& state, const std::string& modulePath, Signa
     const int32_t frames = static_cast<int32_t>(state.range(0));
     StereoBlock block(static_cast<size_t>(frames), signal);
     AEffect* descriptor = loaded.effect.descriptor();
-    const double dividerSeconds = measureDividerSecondsPerDivision();
+    const DividerSeconds dividers = measureDividers();
     for (auto _ : state) {
         descriptor->processReplacing(descriptor, block.inputs, block.outputs, frames);
         benchmark::ClobberMemory();
     }
-    setStereoFrameCounters(state, frames, dividerSeconds);
+    setStereoFrameCounters(state, frames, dividers);
 }
 
 // The coefficients of the "Max" program, as the module derives them.
@@ -50,9 +51,13 @@ ostrel::ShapingCoefficients maxCoefficients() {
     return ostrel::ShapingCoefficients{2.0f, 0.1f, 1.5f, 0.9f, 1.0f, 0.5f};
 }
 
-// The yardstick on the module's own block buffers. Its output must be the
+using StraightforwardLoop = void (*)(const ostrel::ShapingCoefficients&, const float*, const float*,
+                                     float*, float*, int32_t);
+
+// A yardstick on the module's own block buffers. Its output must be the
 // module's, bit for bit, or it would not be measuring the same work.
-void straightforwardLoop(benchmark::State& state, const std::string& modulePath) {
+void straightforwardLoop(benchmark::State& state, const std::string& modulePath,
+                         StraightforwardLoop shapeStraightforward) {
     LoadedEffect& loaded = effectWithMax(modulePath);
     if (!loaded || !loaded.error.empty()) {
         state.SkipWithError(loaded.error.c_str());
@@ -65,21 +70,21 @@ void straightforwardLoop(benchmark::State& state, const std::string& modulePath)
     const std::vector<float> module0 = block.out0;
     const std::vector<float> module1 = block.out1;
     const ostrel::ShapingCoefficients coefficients = maxCoefficients();
-    shapeStraightforwardAvx(coefficients, block.inputs[0], block.inputs[1], block.outputs[0],
-                            block.outputs[1], frames);
+    shapeStraightforward(coefficients, block.inputs[0], block.inputs[1], block.outputs[0],
+                         block.outputs[1], frames);
     const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
     if (std::memcmp(module0.data(), block.out0.data(), bytes) != 0 ||
         std::memcmp(module1.data(), block.out1.data(), bytes) != 0) {
         state.SkipWithError("the straightforward loop's output differs from the module's");
         return;
     }
-    const double dividerSeconds = measureDividerSecondsPerDivision();
+    const DividerSeconds dividers = measureDividers();
     for (auto _ : state) {
-        shapeStraightforwardAvx(coefficients, block.inputs[0], block.inputs[1], block.outputs[0],
-                                block.outputs[1], frames);
+        shapeStraightforward(coefficients, block.inputs[0], block.inputs[1], block.outputs[0],
+                             block.outputs[1], frames);
         benchmark::ClobberMemory();
     }
-    setStereoFrameCounters(state, frames, dividerSeconds);
+    setStereoFrameCounters(state, frames, dividers);
 }
 
 }  // namespace
@@ -94,6 +99,8 @@ const std::vector<int>& yardstickBlockSizes() {
     return sizes;
 }
 
+const std::vector<int>& yardstick512BlockSizes() { return moduleBlockSizes(); }
+
 void registerModuleBenchmarks(const std::string& modulePath, const std::string& baselinePath) {
     auto* wide = benchmark::RegisterBenchmark("Ostrel/processReplacing/Max/noise", processBlocks,
                                               modulePath, Signal::noise);
@@ -105,9 +112,18 @@ void registerModuleBenchmarks(const std::string& modulePath, const std::string& 
                                  Signal::noise)
         ->Arg(7);
     if (ostrel::processorHasAvxAndFma()) {
-        auto* yardstick = benchmark::RegisterBenchmark("Yardstick/straightforward_avx/Max/noise",
-                                                       straightforwardLoop, modulePath);
+        auto* yardstick =
+            benchmark::RegisterBenchmark("Yardstick/straightforward_avx/Max/noise",
+                                         straightforwardLoop, modulePath, shapeStraightforwardAvx);
         for (int frames : yardstickBlockSizes()) {
+            yardstick->Arg(frames);
+        }
+    }
+    if (ostrel::processorHasAvx512()) {
+        auto* yardstick = benchmark::RegisterBenchmark("Yardstick/straightforward_avx512/Max/noise",
+                                                       straightforwardLoop, modulePath,
+                                                       shapeStraightforwardAvx512);
+        for (int frames : yardstick512BlockSizes()) {
             yardstick->Arg(frames);
         }
     }

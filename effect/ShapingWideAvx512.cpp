@@ -78,6 +78,12 @@ inline __m512 bitOr(__m512 a, __m512 b) {
     return _mm512_castsi512_ps(_mm512_or_si512(_mm512_castps_si512(a), _mm512_castps_si512(b)));
 }
 inline __m256 bitOr(__m256 a, __m256 b) { return _mm256_or_ps(a, b); }
+// a | (b & mask): one ternary-logic instruction in 512 bits.
+inline __m512 orSign(__m512 a, __m512 b, __m512 mask) {
+    return _mm512_castsi512_ps(_mm512_ternarylogic_epi32(
+        _mm512_castps_si512(a), _mm512_castps_si512(b), _mm512_castps_si512(mask), 0xF8));
+}
+inline __m256 orSign(__m256 a, __m256 b, __m256 mask) { return bitOr(a, bitAnd(b, mask)); }
 inline __m512 load(const float* p, __m512) { return _mm512_loadu_ps(p); }
 inline __m256 load(const float* p, __m256) { return _mm256_loadu_ps(p); }
 inline void store(float* p, __m512 v) { _mm512_storeu_ps(p, v); }
@@ -172,42 +178,89 @@ inline bool isNaN(__m512 lanes) {
     return value != value;
 }
 
-// Steps 1 to 11 for one vector of one channel.
+// One vector between its divisions and the rest of its steps: the product
+// x * G and the two quotients.
+template <typename Lanes>
+struct Divided {
+    using Vector = typename Lanes::Vector;
+    Vector gained;
+    Vector m;
+    Vector y1;
+    Vector y2;
+};
+
+// Steps 1 to 6: gain, magnitude and the two curves.
 template <Product kProduct, typename Lanes, typename Vector = typename Lanes::Vector>
-inline Vector shape(const WideCoefficients<Lanes>& c, Vector x) {
+inline Divided<Lanes> divideStep(const WideCoefficients<Lanes>& c, Vector x) {
     const Vector gained = kProduct == Product::sampleFirst ? multiplySampleFirst(x, c.inputGain)
                                                            : multiply(x, c.inputGain);
     const Vector m = andNot(c.signMask, gained);
     const Vector y1 = divide(m, add(m, c.knee));
     const Vector y2 = divide(multiply(m, c.scale), add(m, c.half));
-    const Vector y = fusedMultiplyAdd(subtract(y1, y2), c.crossfade, y2);
+    return Divided<Lanes>{gained, m, y1, y2};
+}
+
+// Steps 7 to 11: crossfade, wet blend, output gain, ceiling, sign.
+template <typename Lanes, typename Vector = typename Lanes::Vector>
+inline Vector finishStep(const WideCoefficients<Lanes>& c, const Divided<Lanes>& d) {
+    const Vector m = d.m;
+    const Vector y = fusedMultiplyAdd(subtract(d.y1, d.y2), c.crossfade, d.y2);
     const Vector z = fusedMultiplyAdd(subtract(y, m), c.wet, m);
     const Vector limited = minimum(multiply(z, c.outputGain), c.one);
-    return bitOr(limited, bitAnd(gained, c.signMask));
+    return orSign(limited, d.gained, c.signMask);
 }
 
-// Frames i to i + lanes - 1 of both channels: both inputs are loaded before
-// either output is stored, channel 0 stored before channel 1, so an output
-// may be the very buffer of an input.
-template <Product kProduct, typename Lanes>
-inline void shapeStep(const WideCoefficients<Lanes>& c, const float* input0, const float* input1,
-                      float* output0, float* output1, int32_t i) {
-    using Vector = typename Lanes::Vector;
-    const Vector x0 = load(input0 + i, Vector{});
-    const Vector x1 = load(input1 + i, Vector{});
-    store(output0 + i, shape<kProduct>(c, x0));
-    store(output1 + i, shape<kProduct>(c, x1));
+// Left to itself the compiler sinks the next step's divisions below the
+// current step's remaining work, the order in which the divider starves.
+// An empty statement that claims to change the quotients pins them: they
+// must be computed before it, and it stands before the current step's
+// remaining work.
+inline void startHere(Divided<Lanes16>& d) { __asm__ volatile("" : "+v"(d.y1), "+v"(d.y2)); }
+
+// Frames i to i + 7 of both channels in 256 bits: both inputs are loaded
+// before either output is stored, channel 0 stored before channel 1, so an
+// output may be the very buffer of an input.
+template <Product kProduct>
+inline void shapeLastBlock(const WideCoefficients<Lanes8>& c, const float* input0,
+                           const float* input1, float* output0, float* output1, int32_t i) {
+    const __m256 x0 = load(input0 + i, __m256{});
+    const __m256 x1 = load(input1 + i, __m256{});
+    const Divided<Lanes8> d0 = divideStep<kProduct>(c, x0);
+    store(output0 + i, finishStep(c, d0));
+    const Divided<Lanes8> d1 = divideStep<kProduct>(c, x1);
+    store(output1 + i, finishStep(c, d1));
 }
 
+// Sixteen frames of both channels per step, software-pipelined: each step
+// loads the next sixteen frames of both channels and starts their four
+// divisions before it finishes the current ones, whose divisions were
+// started one step earlier. The loads of a step come before the stores of
+// the step before it, which touches other frames only: an output may still
+// be the very buffer of an input.
 template <Product kProduct>
 inline void shapeBlocks(const WideCoefficients<Lanes16>& c, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t blockCount) {
     const int32_t pairs = blockCount / 2;
-    for (int32_t pair = 0; pair < pairs; ++pair) {
-        shapeStep<kProduct>(c, input0, input1, output0, output1, pair * 16);
+    if (pairs > 0) {
+        Divided<Lanes16> current0 = divideStep<kProduct>(c, load(input0, __m512{}));
+        Divided<Lanes16> current1 = divideStep<kProduct>(c, load(input1, __m512{}));
+        for (int32_t pair = 1; pair < pairs; ++pair) {
+            const int32_t i = pair * 16;
+            Divided<Lanes16> next0 = divideStep<kProduct>(c, load(input0 + i, __m512{}));
+            Divided<Lanes16> next1 = divideStep<kProduct>(c, load(input1 + i, __m512{}));
+            startHere(next0);
+            startHere(next1);
+            store(output0 + i - 16, finishStep(c, current0));
+            store(output1 + i - 16, finishStep(c, current1));
+            current0 = next0;
+            current1 = next1;
+        }
+        const int32_t last = (pairs - 1) * 16;
+        store(output0 + last, finishStep(c, current0));
+        store(output1 + last, finishStep(c, current1));
     }
     if (blockCount % 2 != 0) {
-        shapeStep<kProduct>(lowHalf(c), input0, input1, output0, output1, pairs * 16);
+        shapeLastBlock<kProduct>(lowHalf(c), input0, input1, output0, output1, pairs * 16);
     }
 }
 
