@@ -70,13 +70,7 @@ inline __m512 andNot(__m512 mask, __m512 a) {
         _mm512_andnot_si512(_mm512_castps_si512(mask), _mm512_castps_si512(a)));
 }
 inline __m256 andNot(__m256 mask, __m256 a) { return _mm256_andnot_ps(mask, a); }
-inline __m512 bitAnd(__m512 a, __m512 b) {
-    return _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(a), _mm512_castps_si512(b)));
-}
 inline __m256 bitAnd(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
-inline __m512 bitOr(__m512 a, __m512 b) {
-    return _mm512_castsi512_ps(_mm512_or_si512(_mm512_castps_si512(a), _mm512_castps_si512(b)));
-}
 inline __m256 bitOr(__m256 a, __m256 b) { return _mm256_or_ps(a, b); }
 // a | (b & mask): one ternary-logic instruction in 512 bits.
 inline __m512 orSign(__m512 a, __m512 b, __m512 mask) {
