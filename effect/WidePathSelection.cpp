@@ -34,8 +34,9 @@ WideBlocksFunction selectWideBlocks() {
     // AVX kernel, at every block size from 32 to 65536 frames (ostrel_bench,
     // docs/performance.md). On Zen 4, which splits a 512-bit operation in
     // two, and on Intel's processors a 512-bit division costs two 256-bit
-    // ones, so 512 bits gain nothing there and would only cost some of them
-    // clock speed; they keep the AVX kernel. Both checks come first: the
+    // ones (measured on such machines when this kernel was asked for), so
+    // 512 bits gain nothing there and would only cost some of them clock
+    // speed; they keep the AVX kernel. Both checks come first: the
     // processor must have AVX-512F and the operating system must save the
     // 512-bit and mask registers (XCR0).
     if (hasAvx512(processor) && dividesFullWidth512(processor)) {
