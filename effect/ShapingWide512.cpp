@@ -19,10 +19,19 @@
 // masked 512-bit step would divide in lanes that hold no sample, and with a
 // host's floating-point exceptions unmasked that could trap.
 //
+// Speed: as in the AVX kernel, the divisions are the whole cost and the
+// divider must never wait for its operands, so the loop is
+// software-pipelined, one step of sixteen frames ahead, for every block
+// count. With 32 vector registers each vector's magnitude stays beside its
+// quotients instead of being recomputed, and the sign goes back in one
+// ternary-logic instruction: on Zen 5 every operation besides the divisions
+// still costs (docs/performance.md).
+//
 // This file alone is compiled for AVX-512F (and AVX and FMA, which every
 // such processor has). Everything in it except the entry point stays in an
 // anonymous namespace, so the linker can never hand an AVX-512 copy of a
 // helper to the baseline code.
+
 // GCC 12's AVX-512 intrinsics start their unused pass-through operands
 // from an undefined vector, which -Wmaybe-uninitialized reports wherever
 // they are inlined.
@@ -173,7 +182,7 @@ inline bool isNaN(__m512 lanes) {
 }
 
 // One vector between its divisions and the rest of its steps: the product
-// x * G and the two quotients.
+// x * G, its magnitude and the two quotients.
 template <typename Lanes>
 struct Divided {
     using Vector = typename Lanes::Vector;
