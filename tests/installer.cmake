@@ -41,10 +41,11 @@ function(ostrel_installer_tests)
             # The programs find the modules by these paths, relative to
             # their own folder (see tests/CMakeLists.txt).
             set(extra
-                --portable $<TARGET_FILE:ostrel_portable>
-                --module-from-programs $<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel>,${CMAKE_CURRENT_BINARY_DIR}>
-                --portable-from-programs
-                    $<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_portable>,${CMAKE_CURRENT_BINARY_DIR}>)
+                --module-from-programs $<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel>,${CMAKE_CURRENT_BINARY_DIR}>)
+            foreach(forced IN ITEMS ostrel_portable ostrel_avx ostrel_avx512)
+                list(APPEND extra --forced $<TARGET_FILE:${forced}> --forced-from-programs
+                    $<PATH:RELATIVE_PATH,$<TARGET_FILE:${forced}>,${CMAKE_CURRENT_BINARY_DIR}>)
+            endforeach()
             foreach(program IN LISTS programs)
                 list(APPEND extra $<TARGET_FILE:${program}>)
             endforeach()

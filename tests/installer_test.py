@@ -398,7 +398,8 @@ def step_blackbox(prefix, args):
     check(os.path.isfile(prefix.unix(module)), "no " + module)
     # The programs find the module at a path relative to their own folder:
     # they are copied into the folder from which that path leads to the
-    # installed module, with the portable-kernel twin where they look for it.
+    # installed module, with the test modules forced to one kernel where they
+    # look for them.
     up, _, tail = args.module_from_programs.replace("/", "\\").rpartition("..\\")
     check(tail == "ostrel.dll" and not up.replace("..\\", ""),
           "the programs look for the module at %s, which no folder below the VST 2 folder leads to"
@@ -410,9 +411,12 @@ def step_blackbox(prefix, args):
     os.makedirs(programs)
     prefix.start()
     try:
-        portable = os.path.join(programs, *args.portable_from_programs.split("/"))
-        os.makedirs(os.path.dirname(portable), exist_ok=True)
-        shutil.copyfile(args.portable, portable)
+        check(len(args.forced) == len(args.forced_from_programs),
+              "each --forced module needs its --forced-from-programs path")
+        for forced, relative in zip(args.forced, args.forced_from_programs):
+            copy = os.path.join(programs, *relative.split("/"))
+            os.makedirs(os.path.dirname(copy), exist_ok=True)
+            shutil.copyfile(forced, copy)
         failed = []
         for program in args.programs:
             copy = os.path.join(programs, os.path.basename(program))
@@ -647,10 +651,12 @@ def main():
     parser.add_argument("--stage", required=True, help="the installer's staged files")
     parser.add_argument("--zip", required=True, help="the Windows zip package")
     parser.add_argument("--version", required=True)
-    parser.add_argument("--portable", help="the portable-kernel test module")
+    parser.add_argument("--forced", action="append", default=[],
+                        help="a test module forced to one kernel (repeatable)")
     parser.add_argument("--holder", help="the program that holds a module loaded")
     parser.add_argument("--module-from-programs", help="the module's path relative to the programs")
-    parser.add_argument("--portable-from-programs", help="the portable module's path relative to them")
+    parser.add_argument("--forced-from-programs", action="append", default=[],
+                        help="that module's path relative to them, in the same order")
     parser.add_argument("programs", nargs="*", help="the black-box test programs")
     args = parser.parse_intermixed_args()
     for path in (args.setup, args.stage, args.zip):
