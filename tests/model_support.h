@@ -7,6 +7,7 @@
 
 #include "effect/ParameterChange.h"
 #include "effect/ShapingKernels.h"
+#include "tests/support/WideKernels.h"
 
 namespace model_test {
 

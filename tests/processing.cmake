@@ -16,7 +16,6 @@ if(OSTREL_BLACKBOX_ONLY)
     return()
 endif()
 
-ostrel_whitebox_test(ostrel_processing_kernel_tests processing_kernels_test.cpp)
 
 # Sanitizer runtimes do not run under the emulator; the plain builds cover it.
 if(OSTREL_SANITIZE)

@@ -24,6 +24,7 @@
 #include "effect/ShapingKernels.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/support/SharedCoefficients.h"
+#include "tests/support/WideKernels.h"
 #include "tests/support/Xorshift.h"
 
 using namespace ostrel;
@@ -119,18 +120,14 @@ constexpr uint32_t kSentinelBits = 0x7fa5a5a5u;
 
 // The kernels that the portable one stands for, each where the processor
 // can run it.
-struct KernelCase {
-    const char* name;
-    WideBlocksFunction kernel;
-    bool (*runsHere)();
-};
+using testing_support::KernelCase;
+using testing_support::Layout;
+using testing_support::layoutName;
 
 const KernelCase kKernels[] = {
     {"avx", shapeWideBlocksAvx, processorHasAvxAndFma},
     {"avx512", shapeWideBlocksAvx512, processorHasAvx512},
 };
-
-void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
 
 using KernelAndCoefficients = std::tuple<KernelCase, CoefficientCase>;
 
@@ -159,8 +156,6 @@ struct KernelRun {
     std::vector<float> channel0;
     std::vector<float> channel1;
 };
-
-enum class Layout { separate, inPlace, crossed };
 
 KernelRun runKernel(WideBlocksFunction kernel, const ShapingCoefficients& coefficients,
                     const std::vector<float>& source0, const std::vector<float>& source1,
@@ -192,18 +187,6 @@ KernelRun runKernel(WideBlocksFunction kernel, const ShapingCoefficients& coeffi
         return KernelRun{in1, in0};
     }
     return KernelRun{};
-}
-
-const char* layoutName(Layout layout) {
-    switch (layout) {
-    case Layout::separate:
-        return "separate";
-    case Layout::inPlace:
-        return "in place";
-    case Layout::crossed:
-        return "crossed";
-    }
-    return "?";
 }
 
 TEST_P(WideKernel, MatchesPortableBitForBit) {

@@ -17,10 +17,13 @@
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 #include "tests/support/SharedCoefficients.h"
+#include "tests/support/WideKernels.h"
 
 using namespace ostrel;
 
 namespace {
+
+using testing_support::Layout;
 
 using reference::bitsOf;
 using reference::floatOf;
@@ -85,7 +88,8 @@ std::vector<float> arbitraryBits(std::mt19937& random, size_t count) {
 // returns both channels including the guard.
 std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficients& c,
                              const std::vector<float>& input0, const std::vector<float>& input1,
-                             int32_t frames, bool inPlace) {
+                             int32_t frames, Layout layout) {
+    const bool inPlace = layout == Layout::inPlace;
     const size_t stride = static_cast<size_t>(frames) + 9;  // one float of offset, eight of guard
     std::vector<float> storage(4 * stride, floatOf(kGuardBits));
     float* in0 = storage.data() + 1;
@@ -145,27 +149,9 @@ std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficient
     return ::testing::AssertionSuccess();
 }
 
-// Each wide kernel by itself, where the processor can run it.
-struct KernelCase {
-    const char* name;
-    WideBlocksFunction kernel;
-    bool (*runsHere)();
-};
+using testing_support::KernelCase;
 
-bool always() { return true; }
-
-std::vector<KernelCase> kernelCases() {
-    std::vector<KernelCase> cases = {{"portable", shapeWideBlocksPortable, always}};
-#if defined(__x86_64__) || defined(_M_X64)
-    cases.push_back({"avx", shapeWideBlocksAvx, processorHasAvxAndFma});
-    cases.push_back({"avx512", shapeWideBlocksAvx512, processorHasAvx512});
-#endif
-    return cases;
-}
-
-void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
-
-class WideKernels : public ::testing::TestWithParam<std::tuple<KernelCase, bool>> {
+class WideKernels : public ::testing::TestWithParam<std::tuple<KernelCase, Layout>> {
 protected:
     void SetUp() override {
         const KernelCase& kernel = std::get<0>(GetParam());
@@ -177,7 +163,8 @@ protected:
 
 TEST_P(WideKernels, AgreeWithReferenceOnFrameCounts0To100) {
     const KernelCase& kernel = std::get<0>(GetParam());
-    const bool inPlace = std::get<1>(GetParam());
+    const Layout layout = std::get<1>(GetParam());
+    const bool inPlace = layout == Layout::inPlace;
     std::mt19937 random(42u);
     for (const NamedCoefficients& named : coefficientCases()) {
         const ShapingCoefficients kernelCoefficients = toKernel(named.coefficients);
@@ -186,7 +173,7 @@ TEST_P(WideKernels, AgreeWithReferenceOnFrameCounts0To100) {
             const std::vector<float> input0 = arbitraryBits(random, static_cast<size_t>(frames));
             const std::vector<float> input1 = arbitraryBits(random, static_cast<size_t>(frames));
             const std::vector<float> result =
-                runKernel(kernel.kernel, kernelCoefficients, input0, input1, frames, inPlace);
+                runKernel(kernel.kernel, kernelCoefficients, input0, input1, frames, layout);
             ASSERT_TRUE(
                 matchesReference(result, named.coefficients, input0, input1, frames, inPlace))
                 << kernel.name << " kernel";
@@ -195,11 +182,12 @@ TEST_P(WideKernels, AgreeWithReferenceOnFrameCounts0To100) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, WideKernels,
-                         ::testing::Combine(::testing::ValuesIn(kernelCases()),
-                                            ::testing::Values(false, true)),
-                         [](const ::testing::TestParamInfo<std::tuple<KernelCase, bool>>& info) {
+                         ::testing::Combine(::testing::ValuesIn(testing_support::wideKernelCases()),
+                                            ::testing::Values(Layout::separate, Layout::inPlace)),
+                         [](const ::testing::TestParamInfo<std::tuple<KernelCase, Layout>>& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "_in_place" : "_separate");
+                                    (std::get<1>(info.param) == Layout::inPlace ? "_in_place"
+                                                                                : "_separate");
                          });
 
 // Every sign and exponent, with the lowest, highest and some random
@@ -237,10 +225,10 @@ TEST(WideKernelInputs, EverySignAndExponentMatchesReferenceInEveryKernel) {
     for (const NamedCoefficients& named : coefficientCases()) {
         SCOPED_TRACE(named.name);
         const ShapingCoefficients c = toKernel(named.coefficients);
-        for (const KernelCase& kernel : kernelCases()) {
+        for (const KernelCase& kernel : testing_support::wideKernelCases()) {
             if (kernel.runsHere()) {
                 const std::vector<float> result =
-                    runKernel(kernel.kernel, c, samples, reversed, frames, false);
+                    runKernel(kernel.kernel, c, samples, reversed, frames, Layout::separate);
                 ASSERT_TRUE(
                     matchesReference(result, named.coefficients, samples, reversed, frames, false))
                     << kernel.name << " kernel";
