@@ -7,6 +7,8 @@ ensure_packages() {
     local missing=()
     local package
     for package in "$@"; do
+        # Stages share packages: each is named once.
+        if [[ " ${missing[*]} " == *" $package "* ]]; then continue; fi
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$package")
         fi
