@@ -7,7 +7,8 @@ every command and option that TOOL's own help lists:
 - every command of `TOOL --help` has a section `.SS "ostrel COMMAND ..."`
   and a line of the SYNOPSIS;
 - every option of `TOOL COMMAND --help` is an item of that command's section,
-  and every positional argument is named in its heading.
+  and every positional argument is named in its heading;
+- the page's title line names the version that `TOOL --version` prints.
 --without OPTION first removes every line naming OPTION from the page, as a
 faulty page would lack it (the check must then fail).
 """
@@ -88,6 +89,11 @@ def main(argv):
             if re.fullmatch(heading_pattern, heading):
                 return heading, lines
         return None, []
+
+    version = subprocess.run([tool, "--version"], capture_output=True, text=True, check=True).stdout.strip()
+    title = next((line for line in page.splitlines() if line.startswith(".TH ")), "")
+    if f'"{version}"' not in title:
+        problems.append(f"the title line '{title}' does not name '{version}'")
 
     top = help_sections(help_text(tool))
     _, options = section(r"OPTIONS")
