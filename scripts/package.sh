@@ -20,13 +20,8 @@ export SOURCE_DATE_EPOCH
 
 out="$root/build/packages"
 mkdir -p "$out"
-# Reproducible packages: every entry is dated by the last commit (or by the
-# SOURCE_DATE_EPOCH given), not by the build; the Package.Repeat tests pack
-# again with the same date and compare the bytes.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
-fi
-export SOURCE_DATE_EPOCH
+# The date the packages were made with: the Package.Repeat tests pack again
+# with it and compare the bytes.
 echo "$SOURCE_DATE_EPOCH" >"$out/source-date-epoch"
 for preset in release linux-arm64-release windows-release; do
     cmake --preset "$preset" >/dev/null
