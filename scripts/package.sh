@@ -20,6 +20,9 @@ export SOURCE_DATE_EPOCH
 
 out="$root/build/packages"
 mkdir -p "$out"
+# The date the packages were made with: the Package.Repeat tests pack again
+# with it and compare the bytes.
+echo "$SOURCE_DATE_EPOCH" >"$out/source-date-epoch"
 for preset in release linux-arm64-release windows-release; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$(jobs)"

@@ -10,7 +10,9 @@
 # checks as CTest tests and writes a JUnit report per ctest call into
 # $OSTREL_TEST_REPORTS (--output-junit "$OSTREL_TEST_REPORTS/NAME[-suffix].xml").
 # The closing line, "N passed, N failed, N skipped", is counted from those
-# reports by scripts/count_reports.py; see docs/testing.md.
+# reports by scripts/count_reports.py; see docs/testing.md. Each stage's
+# output is kept in build/test-logs/STAGE.log (OSTREL_TEST_VERBOSE=1 shows
+# it as it runs too).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -49,11 +51,30 @@ trap 'rm -rf "$OSTREL_TEST_REPORTS"' EXIT
 manifest=$OSTREL_TEST_REPORTS/manifest.tsv
 : >"$manifest"
 
+# Each stage's whole output goes to its log; the terminal gets one line per
+# stage as it finishes (and the log's end when it failed), or everything
+# with OSTREL_TEST_VERBOSE=1.
+logs=build/test-logs
+mkdir -p "$logs"
+echo "Stage logs: $root/$logs/STAGE.log"
 for name in "${stages[@]}"; do
-    echo "=== stage $name"
+    log=$logs/$name.log
     before=$(ls -1 "$OSTREL_TEST_REPORTS")
+    start=$SECONDS
     status=0
-    bash "scripts/test.d/$name.sh" || status=$?
+    if [ "${OSTREL_TEST_VERBOSE:-0}" = 1 ]; then
+        echo "=== stage $name"
+        bash "scripts/test.d/$name.sh" 2>&1 | tee "$log" || true
+        status=${PIPESTATUS[0]}
+    else
+        bash "scripts/test.d/$name.sh" >"$log" 2>&1 </dev/null || status=$?
+    fi
+    if [ "$status" -eq 0 ]; then
+        echo "stage $name: done in $((SECONDS - start)) s ($log)"
+    else
+        echo "stage $name: exited with status $status after $((SECONDS - start)) s ($log); its end:"
+        tail -n 25 "$log" | sed 's/^/  | /'
+    fi
     # The stage's reports: the files it added.
     reports=()
     while read -r file; do
@@ -63,7 +84,6 @@ for name in "${stages[@]}"; do
         IFS=$'\t'
         echo "$name	$status	$root/scripts/test.d/$name.packages	${reports[*]:-}"
     ) >>"$manifest"
-    if [ "$status" -ne 0 ]; then echo "=== stage $name exited with status $status"; fi
 done
 
 echo

@@ -46,3 +46,16 @@ target_compile_definitions(ostrel_cli_tests PRIVATE
     OSTREL_FIXTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}/fixtures"
     OSTREL_PROJECT_VERSION="${PROJECT_VERSION}")
 add_dependencies(ostrel_cli_tests ostrel_cli ${OSTREL_TEST_EFFECTS})
+
+# The manual page host/cli/ostrel.1 documents every command and option that
+# the built tool's own help lists; a page without one of them must fail.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(manpage_check ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check-manpage.py
+    $<TARGET_FILE:ostrel_cli> ${PROJECT_SOURCE_DIR}/host/cli/ostrel.1)
+add_test(NAME ManualPage.CoversEveryCommandAndOption COMMAND ${manpage_check})
+foreach(option IN ITEMS --block --json --timeout)
+    string(REGEX REPLACE "^-+" "" name ${option})
+    add_test(NAME ManualPage.CheckFailsWithout.${name} COMMAND ${manpage_check} --without ${option})
+    set_tests_properties(ManualPage.CheckFailsWithout.${name} PROPERTIES
+        PASS_REGULAR_EXPRESSION "FAIL [a-z]+ ${option}: no item in its section")
+endforeach()

@@ -47,5 +47,17 @@ if(WIN32)
             -DOBJDUMP=aarch64-linux-gnu-objdump -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-aarch64
             -DMODULE_CHECK=CheckLinuxModule.cmake -DMAX_GLIBC=2.17 "-DEXPORTS=VSTPluginMain\;main"
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
+    # Packed again later, each gives the same bytes.
+    foreach(package IN ITEMS "Linux;release;linux-x86_64.tar.gz" "LinuxAarch64;linux-arm64-release;linux-aarch64.tar.gz"
+                             "Windows;windows-release;windows-x64.zip")
+        list(GET package 0 name)
+        list(GET package 1 preset)
+        list(GET package 2 suffix)
+        add_test(NAME Package.Repeat.${name}
+            COMMAND ${CMAKE_COMMAND} -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-${suffix}
+                -DBUILD_DIR=${PROJECT_SOURCE_DIR}/build/${preset} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-repeat-${name}
+                -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackageRepeat.cmake)
+        set_tests_properties(Package.Repeat.${name} PROPERTIES LABELS package)
+    endforeach()
     set_tests_properties(Package.Linux Package.LinuxAarch64 Package.Windows PROPERTIES LABELS package)
 endif()

@@ -79,50 +79,6 @@ in_root() {
         DEBIAN_FRONTEND=noninteractive "$@"
 }
 
-# The Debian archive this machine's apt uses, if its sources name one: the
-# first plain-http source of the machine's own release with the main
-# component, in either format of apt's sources. Empty: debootstrap's default.
-machine_mirror() {
-    local codename
-    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    [ -n "$codename" ] || return 0
-    local lists=() sources=() file
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] && lists+=("$file")
-    done
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] && sources+=("$file")
-    done
-    {
-        if [ ${#lists[@]} -ne 0 ]; then
-            awk -v suite="$codename" '
-                $1 == "deb" {
-                    i = 2
-                    if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
-                    if ($(i + 1) != suite) next
-                    for (j = i + 2; j <= NF; j++) if ($j == "main") { print $i; exit }
-                }' "${lists[@]}"
-        fi
-        if [ ${#sources[@]} -ne 0 ]; then
-            awk -v suite="$codename" '
-                BEGIN { RS = ""; FS = "\n" }
-                {
-                    delete field
-                    for (i = 1; i <= NF; i++) {
-                        if ($i ~ /^#/ || !match($i, /^[A-Za-z-]+:/)) continue
-                        field[tolower(substr($i, 1, RLENGTH - 1))] = " " substr($i, RLENGTH + 1) " "
-                    }
-                    if (field["enabled"] ~ / no /) next
-                    if (field["types"] !~ / deb / || field["suites"] !~ (" " suite " ")) next
-                    if (field["components"] !~ / main /) next
-                    split(field["uris"], uri, " ")
-                    print uri[1]
-                    exit
-                }' "${sources[@]}"
-        fi
-    } | grep -m 1 '^http://' || true
-}
-
 build_root() {
     rm -f "$ready"
     unmount_root
