@@ -38,6 +38,11 @@ if(WIN32)
         VERBATIM)
 endif()
 
+# The CLAP plug-in beside them, on every platform, ready to copy into ~/.clap,
+# /usr/lib/clap or the Windows CLAP folder.
+if(TARGET ostrel_clap)
+    install(TARGETS ostrel_clap LIBRARY DESTINATION . COMPONENT package)
+endif()
 # Only the package component goes in: not the tools' installed layout.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};package;/")
 

@@ -1,0 +1,11 @@
+// The one plug-in descriptor the factory hands out, from the identity
+// record. A constant: nothing to construct at load or destroy at unload.
+#pragma once
+
+#include "clap/ClapInterface.h"
+
+namespace ostrel {
+
+extern const clap::clap_plugin_descriptor kClapDescriptor;
+
+}  // namespace ostrel

@@ -1,0 +1,48 @@
+#include "clap/ClapEventSource.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "clap/ClapParameters.h"
+
+namespace ostrel {
+
+ClapEventSource::ClapEventSource(const clap::clap_input_events* events)
+    : events_(events), count_(0), position_(0) {
+    if (events_ != nullptr && events_->size != nullptr && events_->get != nullptr) {
+        count_ = events_->size(events_);
+    }
+}
+
+bool ClapEventSource::next(ParameterChange& change) {
+    while (position_ < count_) {
+        const clap::clap_event_header* event = events_->get(events_, position_++);
+        if (event == nullptr) {
+            continue;
+        }
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(event);
+        clap::clap_event_header header;
+        std::memcpy(&header, bytes, sizeof(header));
+        if (header.space_id != clap::CLAP_CORE_EVENT_SPACE_ID ||
+            header.type != clap::CLAP_EVENT_PARAM_VALUE ||
+            header.size < sizeof(clap::clap_event_param_value)) {
+            continue;
+        }
+        clap::clap_id id;
+        double value;
+        std::memcpy(&id, bytes + offsetof(clap::clap_event_param_value, param_id), sizeof(id));
+        std::memcpy(&value, bytes + offsetof(clap::clap_event_param_value, value), sizeof(value));
+        const int32_t index = parameterIndexOf(id);
+        // A NaN would make the instance's state unsaveable: the blob refuses it.
+        if (index < 0 || value != value) {
+            continue;
+        }
+        change.frame = header.time;
+        change.index = index;
+        change.value = static_cast<float>(value);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace ostrel

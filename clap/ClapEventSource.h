@@ -1,0 +1,29 @@
+// A CLAP input event list read as the model's parameter changes. Events are
+// read field by field with memcpy from where the list puts them: a list that
+// packs events back to back may hand over a parameter event on a four-byte
+// boundary. Only core-space PARAM_VALUE events for one of the six IDs are
+// changes; every other event, one too short for its type, and a value that
+// is no number are passed over. Reading allocates nothing and takes no lock.
+#pragma once
+
+#include <cstdint>
+
+#include "clap/ClapInterface.h"
+#include "effect/ParameterChange.h"
+
+namespace ostrel {
+
+class ClapEventSource final : public ParameterChangeSource {
+public:
+    // A null list, or one without its functions, holds no event.
+    explicit ClapEventSource(const clap::clap_input_events* events);
+
+    bool next(ParameterChange& change) override;
+
+private:
+    const clap::clap_input_events* events_;
+    uint32_t count_;
+    uint32_t position_;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,86 @@
+// One CLAP plug-in instance: the clap_plugin object the host holds, the
+// effect model, and the host tables fetched in init. Each function of the
+// object and of its extension tables is a plain function that finds the
+// instance through plugin_data and translates the call into the model's.
+//
+// Threads, as the interface tags them: parameter values live in the model's
+// atomics, so get_value, value_to_text and state load on the main thread
+// may overlap process on the audio thread. process, flush, reset,
+// start_processing and stop_processing allocate nothing, take no lock and
+// call nothing of the host. Program changes (preset load) run on the main
+// thread only, where the model's name lock is allowed.
+#pragma once
+
+#include "clap/ClapInterface.h"
+#include "effect/EffectModel.h"
+
+namespace ostrel {
+
+class ClapPlugin {
+public:
+    // A new instance for host, or null when memory runs out. The host
+    // pointer stays valid until destroy; nothing of it is called before init.
+    static const clap::clap_plugin* create(const clap::clap_host* host);
+
+private:
+    explicit ClapPlugin(const clap::clap_host* host);
+
+    static ClapPlugin* of(const clap::clap_plugin* plugin);
+
+    // clap_plugin
+    static bool init(const clap::clap_plugin* plugin);
+    static void destroy(const clap::clap_plugin* plugin);
+    static bool activate(const clap::clap_plugin* plugin, double sampleRate, uint32_t minFrames,
+                         uint32_t maxFrames);
+    static void deactivate(const clap::clap_plugin* plugin);
+    static bool startProcessing(const clap::clap_plugin* plugin);
+    static void stopProcessing(const clap::clap_plugin* plugin);
+    static void reset(const clap::clap_plugin* plugin);
+    static clap::clap_process_status process(const clap::clap_plugin* plugin,
+                                             const clap::clap_process* process);
+    static const void* extension(const clap::clap_plugin* plugin, const char* id);
+    static void onMainThread(const clap::clap_plugin* plugin);
+
+    // audio ports
+    static uint32_t portCount(const clap::clap_plugin* plugin, bool isInput);
+    static bool portInfo(const clap::clap_plugin* plugin, uint32_t index, bool isInput,
+                         clap::clap_audio_port_info* info);
+
+    // params
+    static uint32_t parameterCount(const clap::clap_plugin* plugin);
+    static bool parameterInfo(const clap::clap_plugin* plugin, uint32_t index,
+                              clap::clap_param_info* info);
+    static bool parameterValue(const clap::clap_plugin* plugin, clap::clap_id id, double* value);
+    static bool valueToText(const clap::clap_plugin* plugin, clap::clap_id id, double value,
+                            char* text, uint32_t capacity);
+    static bool textToValue(const clap::clap_plugin* plugin, clap::clap_id id, const char* text,
+                            double* value);
+    static void flush(const clap::clap_plugin* plugin, const clap::clap_input_events* in,
+                      const clap::clap_output_events* out);
+
+    // state
+    static bool saveState(const clap::clap_plugin* plugin, const clap::clap_ostream* stream);
+    static bool loadState(const clap::clap_plugin* plugin, const clap::clap_istream* stream);
+
+    // tail
+    static uint32_t tail(const clap::clap_plugin* plugin);
+
+    // preset load
+    static bool loadPreset(const clap::clap_plugin* plugin, uint32_t kind, const char* location,
+                           const char* key);
+
+    static const clap::clap_plugin_audio_ports kAudioPorts;
+    static const clap::clap_plugin_params kParams;
+    static const clap::clap_plugin_state kState;
+    static const clap::clap_plugin_tail kTail;
+    static const clap::clap_plugin_preset_load kPresetLoad;
+
+    clap::clap_plugin object;
+    const clap::clap_host* host;
+    // Fetched in init; null when the host has none.
+    const clap::clap_host_params* hostParams;
+    const clap::clap_host_preset_load* hostPresetLoad;
+    EffectModel model;
+};
+
+}  // namespace ostrel
