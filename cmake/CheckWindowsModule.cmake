@@ -2,7 +2,8 @@
 #
 # Fails unless the DLL exports exactly VSTPluginMain and main, both at one
 # address, and imports from system DLLs only (KERNEL32 and the C runtime): no
-# MinGW runtime DLL may be needed to load it.
+# MinGW runtime DLL may be needed to load it. With -DEXPORTS=name;... the DLL
+# must export exactly those instead (a module of another format).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE}
@@ -38,13 +39,19 @@ message(STATUS "export addresses: ${addresses}")
 message(STATUS "imports: ${imports}")
 
 list(SORT exports)
-if(NOT exports STREQUAL "VSTPluginMain;main")
+if(DEFINED EXPORTS)
+    set(expected ${EXPORTS})
+    list(SORT expected)
+    if(NOT exports STREQUAL expected)
+        message(FATAL_ERROR "exports are '${exports}', not exactly '${expected}'")
+    endif()
+elseif(NOT exports STREQUAL "VSTPluginMain;main")
     message(FATAL_ERROR "exports are '${exports}', not exactly VSTPluginMain and main")
 endif()
 list(LENGTH addresses address_count)
 list(REMOVE_DUPLICATES addresses)
 list(LENGTH addresses distinct_addresses)
-if(NOT address_count EQUAL 2 OR NOT distinct_addresses EQUAL 1)
+if(NOT DEFINED EXPORTS AND (NOT address_count EQUAL 2 OR NOT distinct_addresses EQUAL 1))
     message(FATAL_ERROR "the two exports do not share one address: ${addresses}")
 endif()
 if(NOT imports)

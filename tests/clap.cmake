@@ -1,0 +1,98 @@
+# The CLAP plug-in: Ostrel.clap and a twin on the portable kernel, loaded
+# through clap_entry as a host does; the exports and imports of both; the
+# installed and packed file; Qtractor's plug-in scanner on it.
+if(NOT TARGET ostrel_clap)
+    return()
+endif()
+
+ostrel_add_clap_module(ostrel_clap_portable OSTREL_FORCE_PORTABLE)
+set_target_properties(ostrel_clap_portable PROPERTIES
+    OUTPUT_NAME OstrelPortable
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/clap-portable)
+
+add_library(ostrel_clap_harness STATIC clap_harness.cpp)
+target_link_libraries(ostrel_clap_harness PUBLIC ostrel_host GTest::gtest)
+target_include_directories(ostrel_clap_harness PUBLIC ${PROJECT_SOURCE_DIR})
+if(WIN32)
+    # Relative to the test programs, which all sit in this folder.
+    set(clap_path_base ${CMAKE_CURRENT_BINARY_DIR})
+    target_compile_definitions(ostrel_clap_harness PRIVATE
+        OSTREL_CLAP_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_clap>,${clap_path_base}>"
+        OSTREL_CLAP_PORTABLE_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_clap_portable>,${clap_path_base}>"
+        OSTREL_MODULE_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel>,${clap_path_base}>"
+        OSTREL_PORTABLE_MODULE_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_portable>,${clap_path_base}>")
+else()
+    target_compile_definitions(ostrel_clap_harness PRIVATE
+        OSTREL_CLAP_PATH="$<TARGET_FILE:ostrel_clap>"
+        OSTREL_CLAP_PORTABLE_PATH="$<TARGET_FILE:ostrel_clap_portable>"
+        OSTREL_MODULE_PATH="$<TARGET_FILE:ostrel>"
+        OSTREL_PORTABLE_MODULE_PATH="$<TARGET_FILE:ostrel_portable>")
+endif()
+ostrel_warnings(ostrel_clap_harness)
+
+# ostrel_clap_test(NAME SOURCES...): a test program that reaches the plug-in
+# only through clap_entry (and the VST 2 module only through its entry), on
+# every platform.
+function(ostrel_clap_test name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE ostrel_clap_harness ostrel_processing_harness
+                                          GTest::gtest_main)
+    ostrel_warnings(${name})
+    add_dependencies(${name} ostrel_clap ostrel_clap_portable ostrel ostrel_portable)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+ostrel_clap_test(ostrel_clap_tests
+    clap_entry_test.cpp
+    clap_processing_test.cpp
+    clap_state_test.cpp
+    clap_text_test.cpp
+    clap_presets_test.cpp
+    clap_lifetime_test.cpp)
+
+if(WIN32)
+    foreach(module ostrel_clap ostrel_clap_portable)
+        add_test(NAME WindowsModule.ExportsAndImports.${module}
+            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
+                    -DEXPORTS=clap_entry
+                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsModule.cmake)
+    endforeach()
+endif()
+
+# What follows replaces the C library's allocator, runs programs that are
+# not this project's, or needs the build machine: not for a sanitized build
+# or a cross build.
+if(WIN32 OR OSTREL_SANITIZE OR OSTREL_SANITIZE_THREAD)
+    return()
+endif()
+
+# Heap calls and locks on the audio thread; creation when memory runs out.
+# Each program replaces malloc for itself and the plug-in.
+if(NOT OSTREL_BLACKBOX_ONLY OR NOT CMAKE_CROSSCOMPILING)
+    ostrel_clap_test(ostrel_clap_realtime_tests realtime_counting.cpp clap_realtime_test.cpp)
+    ostrel_clap_test(ostrel_clap_oom_tests clap_oom_test.cpp)
+    foreach(program IN ITEMS ostrel_clap_realtime_tests ostrel_clap_oom_tests)
+        set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
+        target_link_libraries(${program} PRIVATE ${CMAKE_DL_LIBS})
+    endforeach()
+endif()
+
+if(CMAKE_CROSSCOMPILING)
+    return()
+endif()
+
+# cmake --install puts the file under lib/clap, where hosts look for it.
+add_test(NAME ClapInstall.FileUnderLibClap
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/clap-install
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckClapInstall.cmake)
+
+# Qtractor's plug-in scanner (Debian package qtractor) reads the file's
+# entry, factory, ports and parameters as Qtractor does, in a process of
+# its own, and prints one line per plug-in:
+#   CLAP|name|audio ins:outs|MIDI ins:outs|params ins:outs|flags|path|index|id
+add_test(NAME ClapScanner.QtractorListsOstrel
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/clap_qtractor_scan.sh $<TARGET_FILE:ostrel_clap>)
+set_tests_properties(ClapScanner.QtractorListsOstrel PROPERTIES
+    PASS_REGULAR_EXPRESSION "(^|\n)CLAP\\|Ostrel \\(Optimized\\)\\|2:2\\|0:0\\|6:0\\|[^|\n]*\\|[^|\n]*/Ostrel\\.clap\\|0\\|"
+    SKIP_REGULAR_EXPRESSION "missing package: qtractor")
