@@ -27,14 +27,17 @@ if(WIN32)
     set(packages ${PROJECT_SOURCE_DIR}/build/packages)
     # The Linux packages hold the LV2 bundle beside the VST 2 module.
     set(lv2_bundle "ostrel.lv2/,ostrel.lv2/manifest.ttl,ostrel.lv2/ostrel.ttl,ostrel.lv2/ostrel_lv2.so,ostrel.lv2/presets.ttl")
+    # Every package holds the CLAP plug-in beside the VST 2 module.
+    set(clap_file Ostrel.clap)
     add_test(NAME Package.Linux
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-x86_64.tar.gz -DMODULE=ostrel.so
-            "-DEXTRA=${lv2_bundle}"
+            "-DEXTRA=${lv2_bundle},${clap_file}"
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     add_test(NAME Package.Windows
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip -DMODULE=ostrel.dll
+            -DEXTRA=${clap_file}
             -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     # The aarch64 package: the VST 2 module alone, its exports and symbol
@@ -43,7 +46,7 @@ if(WIN32)
     add_test(NAME Package.LinuxAarch64
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-aarch64.tar.gz -DMODULE=ostrel.so
-            "-DEXTRA=${lv2_bundle}"
+            "-DEXTRA=${lv2_bundle},${clap_file}"
             -DOBJDUMP=aarch64-linux-gnu-objdump -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-aarch64
             -DMODULE_CHECK=CheckLinuxModule.cmake -DMAX_GLIBC=2.17 "-DEXPORTS=VSTPluginMain\;main"
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
@@ -59,5 +62,28 @@ if(WIN32)
                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackageRepeat.cmake)
         set_tests_properties(Package.Repeat.${name} PROPERTIES LABELS package)
     endforeach()
+    # The packed CLAP files, checked as the built ones are.
+    add_test(NAME Package.LinuxClap
+        COMMAND ${CMAKE_COMMAND}
+            -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-x86_64.tar.gz -DMODULE=${clap_file}
+            "-DEXTRA=${lv2_bundle},ostrel.so"
+            -DOBJDUMP=objdump -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-clap
+            -DMODULE_CHECK=CheckLinuxModule.cmake -DMAX_GLIBC=2.2.5 -DEXPORTS=clap_entry
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
+    add_test(NAME Package.LinuxAarch64Clap
+        COMMAND ${CMAKE_COMMAND}
+            -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-aarch64.tar.gz -DMODULE=${clap_file}
+            "-DEXTRA=${lv2_bundle},ostrel.so"
+            -DOBJDUMP=aarch64-linux-gnu-objdump -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-clap-aarch64
+            -DMODULE_CHECK=CheckLinuxModule.cmake -DMAX_GLIBC=2.17 -DEXPORTS=clap_entry
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
+    add_test(NAME Package.WindowsClap
+        COMMAND ${CMAKE_COMMAND}
+            -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip -DMODULE=${clap_file}
+            -DEXTRA=ostrel.dll -DEXPORTS=clap_entry
+            -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-clap-windows
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     set_tests_properties(Package.Linux Package.LinuxAarch64 Package.Windows PROPERTIES LABELS package)
+    set_tests_properties(Package.LinuxClap Package.LinuxAarch64Clap Package.WindowsClap
+        PROPERTIES LABELS package)
 endif()
