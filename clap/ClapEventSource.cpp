@@ -33,13 +33,15 @@ bool ClapEventSource::next(ParameterChange& change) {
         std::memcpy(&id, bytes + offsetof(clap::clap_event_param_value, param_id), sizeof(id));
         std::memcpy(&value, bytes + offsetof(clap::clap_event_param_value, value), sizeof(value));
         const int32_t index = parameterIndexOf(id);
-        // A NaN would make the instance's state unsaveable: the blob refuses it.
-        if (index < 0 || value != value) {
+        float single = 0.0f;
+        // A NaN would make the instance's state unsaveable (the blob refuses
+        // it), and a finite value beyond the float's range has no float.
+        if (index < 0 || !singlePrecisionOf(value, single)) {
             continue;
         }
         change.frame = header.time;
         change.index = index;
-        change.value = static_cast<float>(value);
+        change.value = single;
         return true;
     }
     return false;

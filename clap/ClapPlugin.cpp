@@ -203,7 +203,9 @@ bool ClapPlugin::valueToText(const clap_plugin*, clap_id id, double value, char*
                              uint32_t capacity) {
     const int32_t index = parameterIndexOf(id);
     char display[kParameterTextLimit + 1];
-    if (index < 0 || !formatParameterText(index, static_cast<float>(value), display)) {
+    float single = 0.0f;
+    if (index < 0 || !singlePrecisionOf(value, single) ||
+        !formatParameterText(index, single, display)) {
         return false;
     }
     return copyOut(display, text, capacity);

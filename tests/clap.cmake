@@ -51,6 +51,7 @@ ostrel_clap_test(ostrel_clap_tests
     clap_lifetime_test.cpp)
 
 if(WIN32)
+    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump REQUIRED)
     foreach(module ostrel_clap ostrel_clap_portable)
         add_test(NAME WindowsModule.ExportsAndImports.${module}
             COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>

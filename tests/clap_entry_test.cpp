@@ -142,9 +142,9 @@ TEST_P(ClapEntry, ExtensionsAreTheFiveTablesAndNothingElse) {
     }
     EXPECT_EQ(raw->get_extension(raw, "clap.preset-load/2"),
               raw->get_extension(raw, "clap.preset-load.draft/2"));
-    for (const char* id : {"clap.gui", "clap.note-ports", "clap.latency", "clap.render",
-                           "clap.audio-ports-config", "clap.state-context/2", "clap.voice-info",
-                           "clap.params.x", "", "clap.audio-ports "}) {
+    for (const char* id :
+         {"clap.gui", "clap.note-ports", "clap.latency", "clap.render", "clap.audio-ports-config",
+          "clap.state-context/2", "clap.voice-info", "clap.params.x", "", "clap.audio-ports "}) {
         EXPECT_EQ(raw->get_extension(raw, id), nullptr) << id;
     }
     EXPECT_EQ(raw->get_extension(raw, nullptr), nullptr);
@@ -234,9 +234,7 @@ TEST_P(ClapEntry, AScannerWithoutHostExtensionsGetsTheSameAnswers) {
     host.offersParams = false;
     host.offersPresetLoad = false;
     host.offersThreadCheck = false;
-    host.raw().get_extension = [](const clap_host*, const char*) -> const void* {
-        return nullptr;
-    };
+    host.raw().get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; };
     Plugin plugin(GetParam().path, host);
     ASSERT_TRUE(plugin);
     const clap_plugin_params* params = plugin.params();
@@ -253,7 +251,6 @@ TEST_P(ClapEntry, AScannerWithoutHostExtensionsGetsTheSameAnswers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ClapEntry, ::testing::ValuesIn(binariesUnderTest()),
-                         kernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, ClapEntry, ::testing::ValuesIn(binariesUnderTest()), kernelName);
 
 }  // namespace

@@ -86,8 +86,8 @@ const clap_plugin_factory* pluginFactoryOf(const std::string& path) {
 // ---- TestHost
 
 TestHost::TestHost()
-    : host_{CLAP_VERSION, this,      "Ostrel test host", "Tarnwick", "", "1.0.0",
-            extension,    request,   request,            request},
+    : host_{CLAP_VERSION, this,   "Ostrel test host", "Tarnwick", "", "1.0.0", extension, request,
+            request,      request},
       params_{[](const clap_host* host, uint32_t flags) { of(host)->rescans.push_back(flags); },
               [](const clap_host* host, clap_id, uint32_t) { ++of(host)->clears; },
               [](const clap_host* host) { ++of(host)->flushRequests; }},

@@ -201,8 +201,8 @@ public:
     void flush(const EventList& events) const;
 
     // One process call over two input and two output channels.
-    clap_process_status process(const float* const* inputs, float* const* outputs,
-                                uint32_t frames, const EventList* events = nullptr) const;
+    clap_process_status process(const float* const* inputs, float* const* outputs, uint32_t frames,
+                                const EventList* events = nullptr) const;
 
     std::vector<uint8_t> saveState() const;
     bool loadState(const std::vector<uint8_t>& blob, uint64_t chunk = UINT64_MAX) const;

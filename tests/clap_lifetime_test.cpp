@@ -48,8 +48,8 @@ TEST_P(ClapLifetime, ManyInstancesAreIndependent) {
     for (int index = 0; index < 64; ++index) {
         plugins.push_back(std::make_unique<Plugin>(GetParam().path, host));
         ASSERT_TRUE(*plugins.back());
-        plugins.back()->flushValues({static_cast<float>(index) / 64.0f, 0.5f, 0.5f, 0.5f, 0.5f,
-                                     0.5f});
+        plugins.back()->flushValues(
+            {static_cast<float>(index) / 64.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
     }
     for (int index = 0; index < 64; ++index) {
         EXPECT_EQ(plugins[static_cast<size_t>(index)]->value(0),

@@ -41,30 +41,35 @@ struct Indexer {
     size_t stopAfter = SIZE_MAX;  // begin_preset answers false after this many
 
     Indexer() {
-        indexer = {CLAP_VERSION, "Ostrel test indexer", "Tarnwick", "", "1.0.0", this,
-                   [](const clap_preset_discovery_indexer* i,
-                      const clap_preset_discovery_filetype*) {
-                       ++of(i)->calls;
-                       ++of(i)->fileTypes;
-                       return true;
-                   },
-                   [](const clap_preset_discovery_indexer* i,
-                      const clap_preset_discovery_location* location) {
-                       Indexer* self = of(i);
-                       ++self->calls;
-                       self->locations.push_back({location->flags,
-                                                  location->name ? location->name : "<null>",
-                                                  location->kind, location->location == nullptr});
-                       return true;
-                   },
-                   [](const clap_preset_discovery_indexer* i, const void*) {
-                       ++of(i)->calls;
-                       return true;
-                   },
-                   [](const clap_preset_discovery_indexer* i, const char*) -> const void* {
-                       ++of(i)->calls;
-                       return nullptr;
-                   }};
+        indexer = {
+            CLAP_VERSION,
+            "Ostrel test indexer",
+            "Tarnwick",
+            "",
+            "1.0.0",
+            this,
+            [](const clap_preset_discovery_indexer* i, const clap_preset_discovery_filetype*) {
+                ++of(i)->calls;
+                ++of(i)->fileTypes;
+                return true;
+            },
+            [](const clap_preset_discovery_indexer* i,
+               const clap_preset_discovery_location* location) {
+                Indexer* self = of(i);
+                ++self->calls;
+                self->locations.push_back({location->flags,
+                                           location->name ? location->name : "<null>",
+                                           location->kind, location->location == nullptr});
+                return true;
+            },
+            [](const clap_preset_discovery_indexer* i, const void*) {
+                ++of(i)->calls;
+                return true;
+            },
+            [](const clap_preset_discovery_indexer* i, const char*) -> const void* {
+                ++of(i)->calls;
+                return nullptr;
+            }};
         std::memset(&receiver, 0, sizeof(receiver));
         receiver.receiver_data = this;
         receiver.on_error = [](const clap_preset_discovery_metadata_receiver*, int32_t,
@@ -237,8 +242,8 @@ TEST_P(ClapPresets, BadKeysAndLocationsAreRefused) {
         const char* location;
         const char* key;
     };
-    const Row rows[] = {{1, nullptr, "4"},  {1, nullptr, "-1"}, {1, nullptr, ""},
-                        {1, nullptr, "01"}, {1, nullptr, "1 "}, {1, nullptr, "Max"},
+    const Row rows[] = {{1, nullptr, "4"},     {1, nullptr, "-1"},          {1, nullptr, ""},
+                        {1, nullptr, "01"},    {1, nullptr, "1 "},          {1, nullptr, "Max"},
                         {1, nullptr, nullptr}, {0, "/tmp/Max.preset", "1"}, {7, nullptr, "1"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.kind) + " \"" + (row.key ? row.key : "<null>") + "\"");

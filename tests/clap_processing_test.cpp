@@ -101,14 +101,34 @@ struct TimeRow {
 const std::vector<TimeRow>& timeRows() {
     static const std::vector<TimeRow> rows = {
         {"none", [](uint32_t) { return std::vector<Change>{}; }},
-        {"at0", [](uint32_t) { return std::vector<Change>{{0, 0, 0.9f}}; }},
-        {"at1", [](uint32_t) { return std::vector<Change>{{1, 1, 0.3f}}; }},
-        {"at7", [](uint32_t) { return std::vector<Change>{{7, 2, 0.7f}}; }},
-        {"at8", [](uint32_t) { return std::vector<Change>{{8, 3, 0.05f}}; }},
-        {"at9", [](uint32_t) { return std::vector<Change>{{9, 4, 0.25f}}; }},
+        {"at0",
+         [](uint32_t) {
+             return std::vector<Change>{{0, 0, 0.9f}};
+         }},
+        {"at1",
+         [](uint32_t) {
+             return std::vector<Change>{{1, 1, 0.3f}};
+         }},
+        {"at7",
+         [](uint32_t) {
+             return std::vector<Change>{{7, 2, 0.7f}};
+         }},
+        {"at8",
+         [](uint32_t) {
+             return std::vector<Change>{{8, 3, 0.05f}};
+         }},
+        {"at9",
+         [](uint32_t) {
+             return std::vector<Change>{{9, 4, 0.25f}};
+         }},
         {"atTheLastFrame",
-         [](uint32_t n) { return std::vector<Change>{{n == 0 ? 0 : n - 1, 5, 1.0f}}; }},
-        {"atTheEnd", [](uint32_t n) { return std::vector<Change>{{n, 0, 0.1f}}; }},
+         [](uint32_t n) {
+             return std::vector<Change>{{n == 0 ? 0 : n - 1, 5, 1.0f}};
+         }},
+        {"atTheEnd",
+         [](uint32_t n) {
+             return std::vector<Change>{{n, 0, 0.1f}};
+         }},
         {"pastTheEnd",
          [](uint32_t n) {
              return std::vector<Change>{{n + 5, 1, 0.8f}, {0xFFFFFFFFu, 2, 0.2f}};
@@ -118,12 +138,13 @@ const std::vector<TimeRow>& timeRows() {
              return std::vector<Change>{{9, 0, 0.2f}, {9, 3, 0.9f}, {9, 0, 0.75f}};
          }},
         {"outsideTheRange",
-         [](uint32_t) { return std::vector<Change>{{3, 0, 1.5f}, {12, 4, -0.25f}}; }},
+         [](uint32_t) {
+             return std::vector<Change>{{3, 0, 1.5f}, {12, 4, -0.25f}};
+         }},
         {"oneAtEachTime",
          [](uint32_t n) {
-             return std::vector<Change>{{0, 0, 0.6f},  {1, 1, 0.9f},
-                                        {7, 2, 0.1f},  {8, 3, 0.3f},
-                                        {9, 4, 0.95f}, {n == 0 ? 0 : n - 1, 5, 0.35f},
+             return std::vector<Change>{{0, 0, 0.6f}, {1, 1, 0.9f},  {7, 2, 0.1f},
+                                        {8, 3, 0.3f}, {9, 4, 0.95f}, {n == 0 ? 0 : n - 1, 5, 0.35f},
                                         {n, 0, 0.4f}};
          }},
     };
@@ -226,7 +247,8 @@ TEST_P(ClapEvents, ChangesApplyAtTheirFramesAsSeparateVst2Calls) {
             EXPECT_TRUE(written1.guardsIntact("output 1"));
             EXPECT_TRUE(processing::sameBits("left", in0, expected.reference0, written0.values()));
             EXPECT_TRUE(processing::sameBits("right", in1, expected.reference1, written1.values()));
-            EXPECT_TRUE(processing::sameBits("left, VST 2", in0, expected.vst20, written0.values()));
+            EXPECT_TRUE(
+                processing::sameBits("left, VST 2", in0, expected.vst20, written0.values()));
             EXPECT_TRUE(
                 processing::sameBits("right, VST 2", in1, expected.vst21, written1.values()));
             if (!inPlace) {
@@ -294,13 +316,17 @@ TEST_P(ClapProcess, OnlyParameterValuesCountPackedOrAligned) {
         noisy.addValue(6, 1000, 0.0);
         noisy.addValue(6, CLAP_INVALID_ID, 0.0);
         noisy.addValue(6, 3, std::numeric_limits<double>::quiet_NaN());
+        // Finite values no float holds.
+        noisy.addValue(6, 3, 1e300);
+        noisy.addValue(6, 2, -3.5e38);
         // A parameter value's layout in another space, and unknown core types.
         clap_event_param_value foreign{};
         foreign.header = {sizeof(foreign), 7, 1, CLAP_EVENT_PARAM_VALUE, 0};
         foreign.param_id = 4;
         foreign.value = 0.0;
         std::vector<uint8_t> body(sizeof(foreign) - sizeof(clap_event_header));
-        std::memcpy(body.data(), reinterpret_cast<const uint8_t*>(&foreign) + sizeof(foreign.header),
+        std::memcpy(body.data(),
+                    reinterpret_cast<const uint8_t*>(&foreign) + sizeof(foreign.header),
                     body.size());
         noisy.addRaw(foreign.header, body);
         for (uint16_t type : {uint16_t{13}, uint16_t{200}, uint16_t{0xFFFF}}) {
@@ -338,9 +364,11 @@ TEST_P(ClapProcess, AnEarlierFrameAfterALaterOneAppliesWhereTheCallStands) {
     const std::vector<float> in0 = processing::mixedContent(random, 30);
     const std::vector<float> in1 = processing::mixedContent(random, 30);
     const reference::ParameterValues start = reference::factoryPrograms()[3].values;
-    const std::vector<Change> delivered = {{20, 0, 0.9f}, {5, 1, 0.6f}, {25, 2, 0.4f}, {0, 3, 0.1f}};
+    const std::vector<Change> delivered = {
+        {20, 0, 0.9f}, {5, 1, 0.6f}, {25, 2, 0.4f}, {0, 3, 0.1f}};
     // What the call does with them: 5 and 0 apply at 20 and 25.
-    const std::vector<Change> effective = {{20, 0, 0.9f}, {20, 1, 0.6f}, {25, 2, 0.4f}, {25, 3, 0.1f}};
+    const std::vector<Change> effective = {
+        {20, 0, 0.9f}, {20, 1, 0.6f}, {25, 2, 0.4f}, {25, 3, 0.1f}};
     const Expected expected = expectedFor(GetParam(), start, effective, in0, in1);
     TestHost host;
     Plugin plugin(GetParam().path, host);
@@ -386,8 +414,7 @@ TEST_P(ClapProcess, FlushAppliesEventsWithoutAudio) {
         ASSERT_TRUE(plugin.startProcessing());
         const std::vector<float> content0 = processing::mixedContent(random, 27);
         const std::vector<float> content1 = processing::mixedContent(random, 27);
-        expectProcessLikeReference(plugin, values, processing::allLayouts()[0], content0,
-                                   content1);
+        expectProcessLikeReference(plugin, values, processing::allLayouts()[0], content0, content1);
         // A flush with no list, or an empty one, changes nothing.
         plugin.raw();
         EventList empty;
@@ -439,8 +466,12 @@ TEST_P(ClapProcess, ActivationAtAnyRateAndRangeGivesTheSameBits) {
         double rate;
         uint32_t minFrames, maxFrames;
     };
-    const Row rows[] = {{1.0, 1, 1},          {8000.0, 1, 64},        {44100.0, 32, 4096},
-                        {48000.0, 4096, 4096}, {192000.0, 1, 2147483647u}, {768000.0, 512, 512},
+    const Row rows[] = {{1.0, 1, 1},
+                        {8000.0, 1, 64},
+                        {44100.0, 32, 4096},
+                        {48000.0, 4096, 4096},
+                        {192000.0, 1, 2147483647u},
+                        {768000.0, 512, 512},
                         {1.0e9, 1, 8}};
     std::mt19937 random(59u);
     const reference::ParameterValues values = reference::factoryPrograms()[1].values;

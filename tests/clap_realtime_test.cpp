@@ -69,7 +69,8 @@ TEST_P(ClapRealtime, AudioThreadCallsTakeNoHeapAndNoLock) {
             plugin.raw()->reset(plugin.raw());
             plugin.stopProcessing();
             const Counts counts = window.stop();
-            EXPECT_EQ(counts.total(), 0) << frames << " frames, " << (packed ? "packed" : "aligned");
+            EXPECT_EQ(counts.total(), 0)
+                << frames << " frames, " << (packed ? "packed" : "aligned");
         }
     }
 }

@@ -117,20 +117,66 @@ TEST_P(ClapState, BadBlobsAreRefusedAndChangeNothing) {
         {"one byte", [](std::vector<uint8_t>) { return std::vector<uint8_t>{'O'}; }, -1},
         {"the magic alone",
          [](std::vector<uint8_t> b) { return std::vector<uint8_t>(b.begin(), b.begin() + 4); }, -1},
-        {"one byte short", [](std::vector<uint8_t> b) { b.pop_back(); return b; }, -1},
-        {"one byte more", [](std::vector<uint8_t> b) { b.push_back(0); return b; }, -1},
+        {"one byte short",
+         [](std::vector<uint8_t> b) {
+             b.pop_back();
+             return b;
+         },
+         -1},
+        {"one byte more",
+         [](std::vector<uint8_t> b) {
+             b.push_back(0);
+             return b;
+         },
+         -1},
         {"twice the blob",
-         [](std::vector<uint8_t> b) { b.insert(b.end(), b.begin(), b.end()); return b; }, -1},
-        {"another magic", [](std::vector<uint8_t> b) { b[3] = 'X'; return b; }, -1},
-        {"version 0", [](std::vector<uint8_t> b) { putWord(b, 4, 0); return b; }, -1},
-        {"version 2", [](std::vector<uint8_t> b) { putWord(b, 4, 2); return b; }, -1},
-        {"version big-endian 1", [](std::vector<uint8_t> b) { putWord(b, 4, 0x01000000u); return b; },
+         [](std::vector<uint8_t> b) {
+             b.insert(b.end(), b.begin(), b.end());
+             return b;
+         },
+         -1},
+        {"another magic",
+         [](std::vector<uint8_t> b) {
+             b[3] = 'X';
+             return b;
+         },
+         -1},
+        {"version 0",
+         [](std::vector<uint8_t> b) {
+             putWord(b, 4, 0);
+             return b;
+         },
+         -1},
+        {"version 2",
+         [](std::vector<uint8_t> b) {
+             putWord(b, 4, 2);
+             return b;
+         },
+         -1},
+        {"version big-endian 1",
+         [](std::vector<uint8_t> b) {
+             putWord(b, 4, 0x01000000u);
+             return b;
+         },
          -1},
         {"a NaN value",
-         [nan](std::vector<uint8_t> b) { putWord(b, 8 + 4 * 3, reference::bitsOf(nan)); return b; },
+         [nan](std::vector<uint8_t> b) {
+             putWord(b, 8 + 4 * 3, reference::bitsOf(nan));
+             return b;
+         },
          -1},
-        {"program 4", [](std::vector<uint8_t> b) { putWord(b, 32, 4); return b; }, -1},
-        {"program -1", [](std::vector<uint8_t> b) { putWord(b, 32, 0xFFFFFFFFu); return b; }, -1},
+        {"program 4",
+         [](std::vector<uint8_t> b) {
+             putWord(b, 32, 4);
+             return b;
+         },
+         -1},
+        {"program -1",
+         [](std::vector<uint8_t> b) {
+             putWord(b, 32, 0xFFFFFFFFu);
+             return b;
+         },
+         -1},
         {"a name without its NUL",
          [](std::vector<uint8_t> b) {
              std::memset(b.data() + 36 + 24, 'A', 24);
@@ -187,7 +233,6 @@ TEST_P(ClapState, SaveFailsWhenTheStreamFails) {
     EXPECT_FALSE(plugin.state()->load(plugin.raw(), nullptr));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ClapState, ::testing::ValuesIn(binariesUnderTest()),
-                         kernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, ClapState, ::testing::ValuesIn(binariesUnderTest()), kernelName);
 
 }  // namespace

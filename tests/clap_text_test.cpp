@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -110,6 +111,9 @@ TEST_P(ClapText, UnknownIdsTextsAndBuffersAreRefused) {
         EXPECT_EQ(plugin.valueText(id, 0.5), "<false>") << id;
     }
     EXPECT_EQ(value, 42.0);
+    // No text for what is no float.
+    EXPECT_EQ(plugin.valueText(0, 1e300), "<false>");
+    EXPECT_EQ(plugin.valueText(0, std::nan("")), "<false>");
     // The text is cut to the host's buffer and always terminated.
     const std::string whole = plugin.valueText(3, 0.5);
     ASSERT_GE(whole.size(), 3u);
@@ -134,8 +138,8 @@ TEST_P(ClapText, ADecimalCommaLocaleChangesNothing) {
         }
     }
     const char* chosen = nullptr;
-    for (const char* locale : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE",
-                               "German_Germany.1252", "German"}) {
+    for (const char* locale :
+         {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "German_Germany.1252", "German"}) {
         if (std::setlocale(LC_ALL, locale) != nullptr) {
             chosen = locale;
             break;
@@ -171,7 +175,6 @@ TEST_P(ClapText, ADecimalCommaLocaleChangesNothing) {
                                   << ", the first: " << failures.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ClapText, ::testing::ValuesIn(binariesUnderTest()),
-                         kernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, ClapText, ::testing::ValuesIn(binariesUnderTest()), kernelName);
 
 }  // namespace
