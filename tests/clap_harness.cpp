@@ -266,6 +266,9 @@ int64_t MemoryInputStream::read(const clap_istream* stream, void* buffer, uint64
     ++self->calls;
     const uint64_t left = self->bytes_.size() - self->position_;
     const uint64_t given = std::min({size, self->chunk_, left});
+    if (given == 0) {
+        return 0;
+    }
     std::memcpy(buffer, self->bytes_.data() + self->position_, given);
     self->position_ += given;
     return static_cast<int64_t>(given);
