@@ -6,6 +6,7 @@
 // parameter values; flush without audio; activation at any rate and range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -24,17 +25,7 @@ namespace {
 using namespace clap_testing;
 using processing::GuardedChannel;
 using processing::Layout;
-
-std::vector<int32_t> sweptFrameCounts() {
-    std::vector<int32_t> counts;
-    for (int32_t n = 0; n <= 40; ++n) {
-        counts.push_back(n);
-    }
-    for (int32_t n : {63, 64, 65, 1000, 4099, 65537}) {
-        counts.push_back(n);
-    }
-    return counts;
-}
+using processing::sweptFrameCounts;
 
 std::vector<float> valuesOf(const reference::ParameterValues& values) {
     return std::vector<float>(values.begin(), values.end());
@@ -210,7 +201,9 @@ TEST_P(ClapEvents, ChangesApplyAtTheirFramesAsSeparateVst2Calls) {
     const reference::ParameterValues start = reference::factoryPrograms()[1].values;
     std::mt19937 random(41u);
     std::vector<int32_t> counts = sweptFrameCounts();
-    counts.pop_back();  // 65537 frames add time, not cases
+    // The longest calls add time, not cases.
+    counts.erase(std::remove_if(counts.begin(), counts.end(), [](int32_t n) { return n > 5000; }),
+                 counts.end());
     for (const TimeRow& row : timeRows()) {
         TestHost host;
         Plugin plugin(binary.path, host);

@@ -7,12 +7,7 @@ set -euo pipefail
 source scripts/lib.sh
 cmake --preset linux-arm64 >/dev/null
 cmake --build --preset linux-arm64 -j "$(jobs)"
-# A decimal-comma locale for the texts' locale test, built by the build
+# A decimal-comma locale for the texts' locale tests, built by the build
 # machine's localedef (the files are the same for aarch64's C library).
-locales=$PWD/build/linux-arm64/locale
-if [ ! -d "$locales/de_DE.UTF-8" ]; then
-    mkdir -p "$locales"
-    localedef -i de_DE -f UTF-8 -c "$locales/de_DE.UTF-8" || true
-fi
-export LOCPATH=$locales
+use_decimal_comma_locale "$PWD/build/linux-arm64/locale"
 ctest --preset linux-arm64 -j "$(jobs)" --output-junit "$OSTREL_TEST_REPORTS/45-arm64.xml"
