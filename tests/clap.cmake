@@ -50,6 +50,11 @@ ostrel_clap_test(ostrel_clap_tests
     clap_presets_test.cpp
     clap_lifetime_test.cpp)
 
+# The thread rules; also run under ThreadSanitizer (scripts/test.d/20-tsan.sh).
+ostrel_clap_test(ostrel_clap_threads_tests clap_threads_test.cpp)
+find_package(Threads REQUIRED)
+target_link_libraries(ostrel_clap_threads_tests PRIVATE Threads::Threads)
+
 if(WIN32)
     find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump REQUIRED)
     foreach(module ostrel_clap ostrel_clap_portable)

@@ -1,10 +1,11 @@
-# The thread-safety test under ThreadSanitizer: the module and the thread
-# test built with -fsanitize=thread (preset "tsan", build/tsan), run with
+# The thread-safety tests under ThreadSanitizer: the modules (VST 2 and CLAP)
+# and the thread tests built with -fsanitize=thread (preset "tsan", build/tsan), run with
 # halt_on_error=1 (set by the test preset) so that any report fails the stage.
 set -euo pipefail
 source scripts/lib.sh
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$(jobs)" --target ostrel ostrel_portable ostrel_threads_tests
+cmake --build --preset tsan -j "$(jobs)" --target ostrel ostrel_portable ostrel_threads_tests \
+    ostrel_clap ostrel_clap_portable ostrel_clap_threads_tests
 run=(ctest --preset tsan --output-junit "$OSTREL_TEST_REPORTS/20-tsan.xml")
 # GCC 12's ThreadSanitizer cannot place its shadow memory when the kernel
 # randomises mappings with more than 28 bits; run without randomisation then.
