@@ -42,6 +42,10 @@ endif()
 # /usr/lib/clap or the Windows CLAP folder.
 if(TARGET ostrel_clap)
     install(TARGETS ostrel_clap LIBRARY DESTINATION . COMPONENT package)
+    # The installer takes the file from the build when it is there.
+    if(TARGET ostrel_setup)
+        add_dependencies(ostrel_setup ostrel_clap)
+    endif()
 endif()
 # Only the package component goes in: not the tools' installed layout.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};package;/")
