@@ -5,6 +5,7 @@
 #include <map>
 
 #include "host/DynamicLibrary.h"
+#include "tests/support/TestModule.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -42,6 +43,28 @@ const std::vector<BinaryUnderTest>& binariesUnderTest() {
         {"shipped", shipped.c_str(), shippedVst2.c_str()},
         {"portable", portable.c_str(), portableVst2.c_str()},
     };
+    return binaries;
+}
+
+const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
+    static const std::string shipped = builtPath(OSTREL_CLAP_PATH);
+    static const std::string avx512 = builtPath(OSTREL_CLAP_AVX512_PATH);
+    static const std::string avx = builtPath(OSTREL_CLAP_AVX_PATH);
+    static const std::string portable = builtPath(OSTREL_CLAP_PORTABLE_PATH);
+    static const std::vector<BinaryUnderTest> binaries = [] {
+        // The VST 2 module of each kernel, and whether this processor runs it.
+        std::vector<BinaryUnderTest> all;
+        for (const testing_support::ModuleUnderTest& module :
+             testing_support::kernelModulesUnderTest()) {
+            const std::string kernel = module.kernel;
+            const std::string& path = kernel == "shipped"  ? shipped
+                                      : kernel == "avx512" ? avx512
+                                      : kernel == "avx"    ? avx
+                                                           : portable;
+            all.push_back({module.kernel, path.c_str(), module.path, module.unavailable});
+        }
+        return all;
+    }();
     return binaries;
 }
 

@@ -24,9 +24,11 @@ constexpr const char* kPluginId = "net.tarnwick.ostrel";
 // A CLAP file under test, the name of its wide kernel, and the VST 2 module
 // built with the same kernel.
 struct BinaryUnderTest {
-    const char* kernel;  // "shipped" or "portable"
+    const char* kernel;  // "shipped", "avx512", "avx" or "portable"
     const char* path;
     const char* vst2Path;
+    // Why this processor cannot run the file's kernel, or null where it can.
+    const char* unavailable = nullptr;
 };
 
 inline void PrintTo(const BinaryUnderTest& binary, std::ostream* out) { *out << binary.kernel; }
@@ -34,7 +36,19 @@ inline void PrintTo(const BinaryUnderTest& binary, std::ostream* out) { *out << 
 // Ostrel.clap as built (AVX and FMA on a processor that has them) and a
 // test build that always takes the portable kernel.
 const std::vector<BinaryUnderTest>& binariesUnderTest();
+// Every wide kernel, each in a file of its own: the shipped file, the twins
+// forced to the AVX-512 and the AVX kernel (unavailable where the processor
+// lacks the instructions), and the portable one.
+const std::vector<BinaryUnderTest>& kernelBinariesUnderTest();
 std::string kernelName(const ::testing::TestParamInfo<BinaryUnderTest>& info);
+
+// Skips the test, saying why, where the processor cannot run the kernel.
+#define OSTREL_SKIP_UNAVAILABLE(binary)                                      \
+    do {                                                                     \
+        if ((binary).unavailable != nullptr) {                               \
+            GTEST_SKIP() << (binary).kernel << ": " << (binary).unavailable; \
+        }                                                                    \
+    } while (false)
 
 // The entry of the file at path, loaded and initialised once per process
 // and kept; fails the test and answers null when that does not work.

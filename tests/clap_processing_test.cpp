@@ -48,6 +48,7 @@ class ClapLayouts : public ::testing::TestWithParam<std::tuple<BinaryUnderTest, 
 
 TEST_P(ClapLayouts, ProcessMatchesReferenceBitForBit) {
     const BinaryUnderTest& binary = std::get<0>(GetParam());
+    OSTREL_SKIP_UNAVAILABLE(binary);
     const Layout& layout = std::get<1>(GetParam());
     std::mt19937 random(20251225u);
     for (const processing::CoefficientSet& set : processing::coefficientSets(4, 17u)) {
@@ -70,7 +71,7 @@ TEST_P(ClapLayouts, ProcessMatchesReferenceBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kernels, ClapLayouts,
-    ::testing::Combine(::testing::ValuesIn(binariesUnderTest()),
+    ::testing::Combine(::testing::ValuesIn(kernelBinariesUnderTest()),
                        ::testing::ValuesIn(processing::allLayouts())),
     [](const ::testing::TestParamInfo<std::tuple<BinaryUnderTest, Layout>>& info) {
         return std::string(std::get<0>(info.param).kernel) + "_" + std::get<1>(info.param).name;
@@ -197,6 +198,7 @@ class ClapEvents : public ::testing::TestWithParam<std::tuple<BinaryUnderTest, b
 
 TEST_P(ClapEvents, ChangesApplyAtTheirFramesAsSeparateVst2Calls) {
     const BinaryUnderTest& binary = std::get<0>(GetParam());
+    OSTREL_SKIP_UNAVAILABLE(binary);
     const bool inPlace = std::get<1>(GetParam());
     const reference::ParameterValues start = reference::factoryPrograms()[1].values;
     std::mt19937 random(41u);
@@ -263,7 +265,7 @@ TEST_P(ClapEvents, ChangesApplyAtTheirFramesAsSeparateVst2Calls) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kernels, ClapEvents,
-    ::testing::Combine(::testing::ValuesIn(binariesUnderTest()), ::testing::Bool()),
+    ::testing::Combine(::testing::ValuesIn(kernelBinariesUnderTest()), ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<BinaryUnderTest, bool>>& info) {
         return std::string(std::get<0>(info.param).kernel) +
                (std::get<1>(info.param) ? "_in_place" : "_separate");
