@@ -47,6 +47,7 @@ const std::string& portablePath() {
     return path;
 }
 
+#if defined(__x86_64__) || defined(_M_X64)
 const std::string& avxPath() {
     static const std::string path = builtModulePath(OSTREL_AVX_MODULE_PATH);
     return path;
@@ -59,7 +60,6 @@ const std::string& avx512Path() {
 
 // The tests' own look at the processor, apart from the module's: CPUID and
 // XCR0 as the processor manuals describe them.
-#if defined(__x86_64__) || defined(_M_X64)
 uint64_t savedStateMask() {
     uint32_t low = 0;
     uint32_t high = 0;
@@ -93,9 +93,6 @@ const char* avx512Unavailable() {
     }
     return nullptr;
 }
-#else
-const char* avxUnavailable() { return "not an x86-64 processor: the AVX kernel is not run"; }
-const char* avx512Unavailable() { return "not an x86-64 processor: the AVX-512 kernel is not run"; }
 #endif
 
 }  // namespace
@@ -108,11 +105,15 @@ const std::vector<ModuleUnderTest>& modulesUnderTest() {
     return modules;
 }
 
+// The x86 kernels exist only in x86-64 builds; elsewhere the shipped module
+// holds the target's own vector kernel.
 const std::vector<ModuleUnderTest>& kernelModulesUnderTest() {
     static const std::vector<ModuleUnderTest> modules = {
         {"shipped", shippedPath().c_str()},
+#if defined(__x86_64__) || defined(_M_X64)
         {"avx512", avx512Path().c_str(), avx512Unavailable()},
         {"avx", avxPath().c_str(), avxUnavailable()},
+#endif
         {"portable", portablePath().c_str()},
     };
     return modules;
