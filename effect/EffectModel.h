@@ -38,6 +38,10 @@ public:
     // takes its values. An index out of range changes nothing.
     void selectProgram(int32_t index);
     int32_t currentProgram() const { return bank.current(); }
+    // Makes index current without restoring it: lock-free, for a format
+    // whose program changes reach the audio thread, which then sets the
+    // factory program's values itself. An index out of range changes nothing.
+    void markProgramCurrent(int32_t index) { bank.setCurrent(index); }
     // The current program's name as shown, into kProgramNameLimit + 1 bytes.
     void currentProgramName(char* name) const { bank.currentName(name); }
     void renameCurrentProgram(const char* name) { bank.renameCurrent(name); }
