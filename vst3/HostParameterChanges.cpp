@@ -1,0 +1,87 @@
+#include "vst3/HostParameterChanges.h"
+
+#include "effect/FactoryPrograms.h"
+#include "vst3/Vst3Layout.h"
+
+namespace ostrel::vst3 {
+
+HostParameterChanges::HostParameterChanges(IParameterChanges* changes, EffectModel& model)
+    : queueCount_(0), programNext_(kParameterCount), model_(model) {
+    if (changes == nullptr) {
+        return;
+    }
+    const int32_t count = changes->getParameterCount();
+    for (int32_t index = 0; index < count && queueCount_ < kQueueLimit; ++index) {
+        IParamValueQueue* queue = changes->getParameterData(index);
+        if (queue == nullptr) {
+            continue;
+        }
+        const ParamID id = queue->getParameterId();
+        if (id > kProgramParameterId) {
+            continue;
+        }
+        Queue& entry = queues_[queueCount_++];
+        entry.queue = queue;
+        entry.id = id;
+        entry.pointCount = queue->getPointCount();
+        entry.nextPoint = 0;
+        entry.hasHead = false;
+        entry.headFrame = 0;
+        entry.headValue = 0.0;
+        advance(entry);
+    }
+}
+
+void HostParameterChanges::advance(Queue& queue) {
+    queue.hasHead = false;
+    while (queue.nextPoint < queue.pointCount) {
+        int32_t offset = 0;
+        ParamValue value = 0.0;
+        const tresult result = queue.queue->getPoint(queue.nextPoint++, offset, value);
+        if (result != kResultOk || value != value) {
+            continue;
+        }
+        queue.hasHead = true;
+        queue.headFrame = offset > 0 ? static_cast<uint32_t>(offset) : 0u;
+        queue.headValue = value;
+        return;
+    }
+}
+
+bool HostParameterChanges::next(ParameterChange& change) {
+    if (programNext_ < kParameterCount) {
+        change = programValues_[programNext_++];
+        return true;
+    }
+    Queue* earliest = nullptr;
+    for (int32_t index = 0; index < queueCount_; ++index) {
+        Queue& queue = queues_[index];
+        if (queue.hasHead && (earliest == nullptr || queue.headFrame < earliest->headFrame)) {
+            earliest = &queue;
+        }
+    }
+    if (earliest == nullptr) {
+        return false;
+    }
+    const uint32_t frame = earliest->headFrame;
+    const ParamID id = earliest->id;
+    const double value = earliest->headValue;
+    advance(*earliest);
+
+    if (id == kProgramParameterId) {
+        // The factory table is constant: safe here, unlike selectProgram.
+        const int32_t program = programOfValue(value);
+        model_.markProgramCurrent(program);
+        for (int32_t parameter = 0; parameter < kParameterCount; ++parameter) {
+            programValues_[parameter] = {frame, parameter,
+                                         kFactoryPrograms[program].values[parameter]};
+        }
+        programNext_ = 1;
+        change = programValues_[0];
+        return true;
+    }
+    change = {frame, static_cast<int32_t>(id), parameterValueOf(value)};
+    return true;
+}
+
+}  // namespace ostrel::vst3

@@ -1,0 +1,52 @@
+// The parameter changes a host sends with a process call, read as the
+// model's one stream of time-stamped changes: the host's queues (one per
+// parameter, each in its own order) merged by sample offset, the earliest
+// first and, at one offset, the queue the host listed first. Unknown IDs,
+// points the host cannot deliver and NaN values are skipped; negative
+// offsets count as 0, values are clamped into 0 to 1. A program change
+// becomes the six values of its factory program at its offset.
+//
+// Runs on the audio thread: fixed storage, no allocation, no lock. Queues
+// beyond kQueueLimit are ignored (a host sends one per parameter, seven).
+#pragma once
+
+#include <cstdint>
+
+#include "effect/EffectModel.h"
+#include "effect/ParameterChange.h"
+#include "vst3/Vst3Interfaces.h"
+
+namespace ostrel::vst3 {
+
+class HostParameterChanges final : public ParameterChangeSource {
+public:
+    static constexpr int32_t kQueueLimit = 64;
+
+    // changes may be null. model is told which program becomes current.
+    HostParameterChanges(IParameterChanges* changes, EffectModel& model);
+
+    bool next(ParameterChange& change) override;
+
+private:
+    struct Queue {
+        IParamValueQueue* queue;
+        ParamID id;
+        int32_t pointCount;
+        int32_t nextPoint;
+        bool hasHead;
+        uint32_t headFrame;
+        double headValue;
+    };
+
+    // Reads the queue's next deliverable point into its head.
+    static void advance(Queue& queue);
+
+    Queue queues_[kQueueLimit];
+    int32_t queueCount_;
+    // A program change's six values, handed out one by one.
+    ParameterChange programValues_[kParameterCount];
+    int32_t programNext_;
+    EffectModel& model_;
+};
+
+}  // namespace ostrel::vst3

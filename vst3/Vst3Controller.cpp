@@ -1,0 +1,330 @@
+#include "vst3/Vst3Controller.h"
+
+#include <cstring>
+
+#include "effect/EffectState.h"
+#include "effect/ParameterText.h"
+#include "effect/TextLimits.h"
+#include "vst3/StateStream.h"
+#include "vst3/Vst3Text.h"
+
+namespace ostrel::vst3 {
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr size_t kString128Units = 128;
+
+bool isControllerParameter(ParamID id) { return id <= kProgramParameterId; }
+
+}  // namespace
+
+Vst3Controller::Vst3Controller()
+    : references_(1), context_(nullptr), handler_(nullptr), peer_(nullptr) {
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        values_[index].store(kParameterTable[index].defaultValue, kRelaxed);
+    }
+    values_[kProgramParameterId].store(valueOfProgram(0), kRelaxed);
+}
+
+Vst3Controller::~Vst3Controller() { dropHostReferences(); }
+
+tresult Vst3Controller::queryInterface(const char* iid, void** obj) {
+    if (obj == nullptr) {
+        return kInvalidArgument;
+    }
+    *obj = nullptr;
+    if (iid == nullptr) {
+        return kInvalidArgument;
+    }
+    if (sameTuid(iid, kFUnknownIid) || sameTuid(iid, kIPluginBaseIid) ||
+        sameTuid(iid, kIEditControllerIid)) {
+        *obj = static_cast<IEditController*>(this);
+    } else if (sameTuid(iid, kIUnitInfoIid)) {
+        *obj = static_cast<IUnitInfo*>(this);
+    } else if (sameTuid(iid, kIConnectionPointIid)) {
+        *obj = static_cast<IConnectionPoint*>(this);
+    } else {
+        return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
+}
+
+uint32_t Vst3Controller::addRef() {
+    return references_.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t Vst3Controller::release() {
+    const uint32_t left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) {
+        delete this;
+    }
+    return left;
+}
+
+void Vst3Controller::dropHostReferences() {
+    if (peer_ != nullptr) {
+        peer_->release();
+        peer_ = nullptr;
+    }
+    if (handler_ != nullptr) {
+        handler_->release();
+        handler_ = nullptr;
+    }
+    if (context_ != nullptr) {
+        context_->release();
+        context_ = nullptr;
+    }
+}
+
+tresult Vst3Controller::initialize(FUnknown* context) {
+    if (context != nullptr) {
+        context->addRef();
+    }
+    if (context_ != nullptr) {
+        context_->release();
+    }
+    context_ = context;
+    return kResultOk;
+}
+
+tresult Vst3Controller::terminate() {
+    dropHostReferences();
+    return kResultOk;
+}
+
+tresult Vst3Controller::setComponentState(IBStream* state) {
+    if (state == nullptr) {
+        return kInvalidArgument;
+    }
+    uint8_t blob[kStateSize];
+    EffectState restored;
+    if (!readExactly(state, blob, static_cast<int32_t>(kStateSize)) ||
+        !readState(blob, kStateSize, restored)) {
+        return kResultFalse;
+    }
+    // The saved values, not the program's: restoring only names the program.
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        values_[index].store(parameterValueOf(restored.values[index]), kRelaxed);
+    }
+    values_[kProgramParameterId].store(valueOfProgram(restored.currentProgram), kRelaxed);
+    return kResultOk;
+}
+
+tresult Vst3Controller::setState(IBStream*) { return kResultOk; }
+
+tresult Vst3Controller::getState(IBStream*) { return kResultOk; }
+
+int32_t Vst3Controller::getParameterCount() { return kControllerParameterCount; }
+
+tresult Vst3Controller::getParameterInfo(int32_t paramIndex, ParameterInfo& info) {
+    if (paramIndex < 0 || paramIndex >= kControllerParameterCount) {
+        return kInvalidArgument;
+    }
+    std::memset(&info, 0, sizeof(info));
+    info.id = static_cast<ParamID>(paramIndex);
+    info.unitId = kRootUnitId;
+    if (paramIndex == static_cast<int32_t>(kProgramParameterId)) {
+        copyText(info.title, kString128Units, "Program");
+        copyText(info.shortTitle, kString128Units, "Program");
+        info.stepCount = kProgramSteps;
+        info.defaultNormalizedValue = valueOfProgram(0);
+        info.flags = kParameterIsProgramChange | kParameterIsList;
+        return kResultOk;
+    }
+    const ParameterDescription& parameter = kParameterTable[paramIndex];
+    copyText(info.title, kString128Units, parameter.name);
+    copyText(info.shortTitle, kString128Units, parameter.name);
+    copyText(info.units, kString128Units, parameter.label);
+    info.stepCount = 0;
+    info.defaultNormalizedValue = parameter.defaultValue;
+    info.flags = kParameterCanAutomate;
+    return kResultOk;
+}
+
+tresult Vst3Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                              TChar* string) {
+    if (string == nullptr || !isControllerParameter(id)) {
+        return kInvalidArgument;
+    }
+    if (id == kProgramParameterId) {
+        copyText(string, kString128Units, kFactoryPrograms[programOfValue(valueNormalized)].name);
+        return kResultOk;
+    }
+    // A NaN has its own display; everything else lies in 0 to 1.
+    const float value = valueNormalized != valueNormalized ? static_cast<float>(valueNormalized)
+                                                           : parameterValueOf(valueNormalized);
+    char text[kParameterTextLimit + 1];
+    if (!formatParameterText(static_cast<int32_t>(id), value, text)) {
+        return kInvalidArgument;
+    }
+    copyText(string, kString128Units, text);
+    return kResultOk;
+}
+
+tresult Vst3Controller::getParamValueByString(ParamID id, TChar* string,
+                                              ParamValue& valueNormalized) {
+    if (!isControllerParameter(id)) {
+        return kInvalidArgument;
+    }
+    char text[kString128Units];
+    if (!asciiOf(string, kString128Units, text, sizeof(text))) {
+        return kResultFalse;
+    }
+    if (id == kProgramParameterId) {
+        for (int32_t program = 0; program < kFactoryProgramCount; ++program) {
+            if (std::strcmp(text, kFactoryPrograms[program].name) == 0) {
+                valueNormalized = valueOfProgram(program);
+                return kResultOk;
+            }
+        }
+        return kResultFalse;
+    }
+    float value = 0.0f;
+    if (!parseParameterText(static_cast<int32_t>(id), text, value)) {
+        return kResultFalse;
+    }
+    valueNormalized = parameterValueOf(value);
+    return kResultOk;
+}
+
+ParamValue Vst3Controller::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
+    if (id == kProgramParameterId) {
+        return programOfValue(valueNormalized);
+    }
+    return valueNormalized;
+}
+
+ParamValue Vst3Controller::plainParamToNormalized(ParamID id, ParamValue plainValue) {
+    if (id == kProgramParameterId) {
+        if (!(plainValue > 0.0)) {
+            return 0.0;
+        }
+        if (plainValue >= kProgramSteps) {
+            return 1.0;
+        }
+        return valueOfProgram(static_cast<int32_t>(plainValue + 0.5));
+    }
+    return plainValue;
+}
+
+ParamValue Vst3Controller::getParamNormalized(ParamID id) {
+    return isControllerParameter(id) ? values_[id].load(kRelaxed) : 0.0;
+}
+
+tresult Vst3Controller::setParamNormalized(ParamID id, ParamValue value) {
+    if (!isControllerParameter(id) || value != value) {
+        return kInvalidArgument;
+    }
+    const double clamped = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    if (id != kProgramParameterId) {
+        values_[id].store(clamped, kRelaxed);
+        return kResultOk;
+    }
+    // Choosing a program, also the current one again, takes its values: the
+    // host re-reads them all and sends the processor what changed.
+    const int32_t program = programOfValue(clamped);
+    values_[id].store(valueOfProgram(program), kRelaxed);
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        values_[index].store(kFactoryPrograms[program].values[index], kRelaxed);
+    }
+    if (handler_ != nullptr) {
+        handler_->restartComponent(kParamValuesChanged);
+    }
+    return kResultOk;
+}
+
+tresult Vst3Controller::setComponentHandler(IComponentHandler* handler) {
+    if (handler != nullptr) {
+        handler->addRef();
+    }
+    if (handler_ != nullptr) {
+        handler_->release();
+    }
+    handler_ = handler;
+    return kResultOk;
+}
+
+void* Vst3Controller::createView(FIDString) { return nullptr; }
+
+int32_t Vst3Controller::getUnitCount() { return 1; }
+
+tresult Vst3Controller::getUnitInfo(int32_t unitIndex, UnitInfo& info) {
+    if (unitIndex != 0) {
+        return kInvalidArgument;
+    }
+    std::memset(&info, 0, sizeof(info));
+    info.id = kRootUnitId;
+    info.parentUnitId = kNoParentUnitId;
+    copyText(info.name, kString128Units, "Root");
+    info.programListId = kFactoryProgramListId;
+    return kResultOk;
+}
+
+int32_t Vst3Controller::getProgramListCount() { return 1; }
+
+tresult Vst3Controller::getProgramListInfo(int32_t listIndex, ProgramListInfo& info) {
+    if (listIndex != 0) {
+        return kInvalidArgument;
+    }
+    std::memset(&info, 0, sizeof(info));
+    info.id = kFactoryProgramListId;
+    copyText(info.name, kString128Units, "Factory Programs");
+    info.programCount = kFactoryProgramCount;
+    return kResultOk;
+}
+
+tresult Vst3Controller::getProgramName(ProgramListID listId, int32_t programIndex, TChar* name) {
+    if (name == nullptr || listId != kFactoryProgramListId || !isFactoryProgram(programIndex)) {
+        return kInvalidArgument;
+    }
+    copyText(name, kString128Units, kFactoryPrograms[programIndex].name);
+    return kResultOk;
+}
+
+tresult Vst3Controller::getProgramInfo(ProgramListID, int32_t, CString, TChar*) {
+    return kResultFalse;
+}
+
+tresult Vst3Controller::hasProgramPitchNames(ProgramListID, int32_t) { return kResultFalse; }
+
+tresult Vst3Controller::getProgramPitchName(ProgramListID, int32_t, int16_t, TChar*) {
+    return kResultFalse;
+}
+
+UnitID Vst3Controller::getSelectedUnit() { return kRootUnitId; }
+
+tresult Vst3Controller::selectUnit(UnitID) { return kResultOk; }
+
+tresult Vst3Controller::getUnitByBus(MediaType, BusDirection, int32_t, int32_t, UnitID&) {
+    return kResultFalse;
+}
+
+tresult Vst3Controller::setUnitProgramData(int32_t, int32_t, IBStream*) {
+    return kNotImplemented;
+}
+
+tresult Vst3Controller::connect(IConnectionPoint* other) {
+    if (other == nullptr) {
+        return kInvalidArgument;
+    }
+    other->addRef();
+    if (peer_ != nullptr) {
+        peer_->release();
+    }
+    peer_ = other;
+    return kResultOk;
+}
+
+tresult Vst3Controller::disconnect(IConnectionPoint* other) {
+    if (peer_ != nullptr && (other == nullptr || other == peer_)) {
+        peer_->release();
+        peer_ = nullptr;
+    }
+    return kResultOk;
+}
+
+tresult Vst3Controller::notify(IMessage*) { return kResultOk; }
+
+}  // namespace ostrel::vst3

@@ -1,0 +1,51 @@
+// What the processor and the controller agree on: the classes' IDs in this
+// platform's byte order, the parameter IDs, the unit and its program list.
+#pragma once
+
+#include <cstdint>
+
+#include "effect/EffectIdentity.h"
+#include "effect/FactoryPrograms.h"
+#include "effect/ParameterTable.h"
+#include "vst3/Vst3Types.h"
+
+namespace ostrel::vst3 {
+
+constexpr Tuid kProcessorClassId = tuidOfTextBytes(kIdentity.vst3ProcessorClassId.bytes);
+constexpr Tuid kControllerClassId = tuidOfTextBytes(kIdentity.vst3ControllerClassId.bytes);
+
+// The six parameters keep their table index as ID; the program parameter
+// follows them. Stable forever: hosts keep them in their projects.
+constexpr ParamID kProgramParameterId = static_cast<ParamID>(kParameterCount);
+constexpr int32_t kControllerParameterCount = kParameterCount + 1;
+// The program parameter's steps: one value per factory program.
+constexpr int32_t kProgramSteps = kFactoryProgramCount - 1;
+
+constexpr ProgramListID kFactoryProgramListId = 1;
+
+// The factory program a normalised program-parameter value selects.
+constexpr int32_t programOfValue(double value) {
+    if (!(value > 0.0)) {
+        return 0;
+    }
+    if (value >= 1.0) {
+        return kProgramSteps;
+    }
+    const int32_t index = static_cast<int32_t>(value * (kProgramSteps + 1));
+    return index < kProgramSteps ? index : kProgramSteps;
+}
+
+constexpr double valueOfProgram(int32_t program) {
+    return static_cast<double>(program) / kProgramSteps;
+}
+
+// A host's normalised value for one of the six, as the model takes it:
+// into 0 to 1, where the interface defines it.
+constexpr float parameterValueOf(double value) {
+    if (!(value > 0.0)) {
+        return 0.0f;
+    }
+    return value < 1.0 ? static_cast<float>(value) : 1.0f;
+}
+
+}  // namespace ostrel::vst3
