@@ -1,0 +1,77 @@
+# The VST 3 bundle: its binary reached through GetPluginFactory as a host
+# does, on both kernels (the shipped bundle and a test bundle that always
+# takes the portable kernel); real-time counting and lifetimes; the bundle's
+# files and its installed layout. The binaries' exports and imports are
+# checked with every other module's (tests/CMakeLists.txt).
+
+# The same adapter on the portable kernel, in a bundle folder of its own.
+set(vst3_portable_bundle ${CMAKE_CURRENT_BINARY_DIR}/vst3-portable/Ostrel.vst3)
+ostrel_add_vst3_module(ostrel_vst3_portable ${vst3_portable_bundle} OSTREL_FORCE_PORTABLE)
+
+add_library(ostrel_vst3_harness STATIC vst3_harness.cpp)
+target_link_libraries(ostrel_vst3_harness PUBLIC ostrel_host GTest::gtest)
+target_include_directories(ostrel_vst3_harness PUBLIC ${PROJECT_SOURCE_DIR})
+if(WIN32)
+    # Relative to the test programs, which all sit in this folder.
+    target_compile_definitions(ostrel_vst3_harness PRIVATE
+        OSTREL_VST3_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3>,${CMAKE_CURRENT_BINARY_DIR}>"
+        OSTREL_VST3_PORTABLE_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3_portable>,${CMAKE_CURRENT_BINARY_DIR}>")
+else()
+    target_compile_definitions(ostrel_vst3_harness PRIVATE
+        OSTREL_VST3_BINARY_PATH="$<TARGET_FILE:ostrel_vst3>"
+        OSTREL_VST3_PORTABLE_BINARY_PATH="$<TARGET_FILE:ostrel_vst3_portable>")
+endif()
+ostrel_warnings(ostrel_vst3_harness)
+
+# ostrel_vst3_test(NAME SOURCES...): a test program that reaches the plug-in
+# only as a host does; the VST 2 modules are there for comparisons.
+function(ostrel_vst3_test name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE ostrel_vst3_harness ostrel_processing_harness
+                                          GTest::gtest_main)
+    ostrel_warnings(${name})
+    add_dependencies(${name} ostrel_vst3 ostrel_vst3_portable ostrel ostrel_portable)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+ostrel_vst3_test(ostrel_vst3_tests vst3_blackbox_test.cpp)
+ostrel_vst3_test(ostrel_vst3_lifetime_tests vst3_lifetime_test.cpp)
+
+# Decimal-comma texts: a German locale compiled into the build tree when the
+# C library's locale sources are there (Debian: locales), for the test that
+# sets it.
+find_program(OSTREL_LOCALEDEF localedef)
+if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND OSTREL_LOCALEDEF AND EXISTS /usr/share/i18n/locales/de_DE)
+    set(vst3_locales ${CMAKE_CURRENT_BINARY_DIR}/vst3-locales)
+    add_custom_command(OUTPUT ${vst3_locales}/de_DE.UTF-8/LC_NUMERIC
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${vst3_locales}
+        COMMAND ${OSTREL_LOCALEDEF} -i de_DE -f UTF-8 ${vst3_locales}/de_DE.UTF-8
+        VERBATIM)
+    add_custom_target(ostrel_vst3_locales DEPENDS ${vst3_locales}/de_DE.UTF-8/LC_NUMERIC)
+    add_dependencies(ostrel_vst3_tests ostrel_vst3_locales)
+    target_compile_definitions(ostrel_vst3_tests PRIVATE OSTREL_TEST_LOCALE_FOLDER="${vst3_locales}")
+endif()
+
+if(OSTREL_BLACKBOX_ONLY AND NOT CMAKE_CROSSCOMPILING)
+    return()
+endif()
+if(WIN32 OR OSTREL_SANITIZE OR OSTREL_SANITIZE_THREAD)
+    return()
+endif()
+
+# Heap calls and locks on the audio thread; the program replaces malloc for
+# itself and the binary.
+ostrel_vst3_test(ostrel_vst3_realtime_tests realtime_counting.cpp vst3_realtime_test.cpp)
+set_target_properties(ostrel_vst3_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
+target_link_libraries(ostrel_vst3_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
+
+if(OSTREL_BLACKBOX_ONLY)
+    return()
+endif()
+
+# cmake --install puts the bundle under lib/vst3.
+add_test(NAME Vst3Install.BundleUnderLibVst3
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/vst3-install
+            -DARCHITECTURE=${OSTREL_VST3_ARCHITECTURE}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckVst3Install.cmake)

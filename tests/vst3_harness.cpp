@@ -1,0 +1,447 @@
+#include "tests/vst3_harness.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "host/DynamicLibrary.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace vst3_testing {
+
+namespace {
+
+// The Windows build names the binaries relative to the test program's
+// folder; elsewhere the paths are absolute.
+std::string builtPath(const char* path) {
+#if defined(_WIN32)
+    char program[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string folder(program, length);
+    folder.erase(folder.find_last_of("\\/") + 1);
+    return folder + path;
+#else
+    return path;
+#endif
+}
+
+const std::string& shippedPath() {
+    static const std::string path = builtPath(OSTREL_VST3_BINARY_PATH);
+    return path;
+}
+
+const std::string& portablePath() {
+    static const std::string path = builtPath(OSTREL_VST3_PORTABLE_BINARY_PATH);
+    return path;
+}
+
+// The text form's 32 hex digits as the four words, then the platform's
+// byte order: on Windows the first three fields least significant byte
+// first.
+Tuid classIdOf(const char* text) {
+    uint8_t bytes[16] = {};
+    for (int index = 0; index < 16; ++index) {
+        const char pair[3] = {text[2 * index], text[2 * index + 1], '\0'};
+        bytes[index] = static_cast<uint8_t>(std::strtoul(pair, nullptr, 16));
+    }
+    Tuid id{};
+#if defined(_WIN32)
+    const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+#else
+    const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+#endif
+    for (int index = 0; index < 16; ++index) {
+        id.bytes[index] = static_cast<char>(bytes[order[index]]);
+    }
+    return id;
+}
+
+using ModuleEntryFunction = bool (*)(void*);
+using ModuleExitFunction = bool (*)();
+using FactoryFunction = IPluginFactory* (*)();
+
+}  // namespace
+
+const std::vector<BinaryUnderTest>& binariesUnderTest() {
+    static const std::vector<BinaryUnderTest> binaries = {
+        {"shipped", shippedPath().c_str()},
+        {"portable", portablePath().c_str()},
+    };
+    return binaries;
+}
+
+const char* shippedBinaryPath() { return shippedPath().c_str(); }
+
+std::string shippedBundlePath() {
+    std::string path = shippedPath();
+    for (int level = 0; level < 3; ++level) {
+        path.erase(path.find_last_of("\\/"));
+    }
+    return path;
+}
+
+Tuid processorClassId() { return classIdOf("EC6D613492C540E2984ADACD32C3C597"); }
+Tuid controllerClassId() { return classIdOf("E7F724558D5F426EA74F104A06F2EF90"); }
+
+LoadedModule::LoadedModule(const std::string& path) : handle_(nullptr), factory_(nullptr) {
+    handle_ = ostrel::host::loadLibrary(path, error_);
+    if (handle_ == nullptr) {
+        return;
+    }
+#if defined(_WIN32)
+    auto entry = reinterpret_cast<ModuleExitFunction>(symbol("InitDll"));
+    if (entry == nullptr || !entry()) {
+        error_ = "InitDll missing or failed";
+        return;
+    }
+#else
+    auto entry = reinterpret_cast<ModuleEntryFunction>(symbol("ModuleEntry"));
+    if (entry == nullptr || !entry(handle_)) {
+        error_ = "ModuleEntry missing or failed";
+        return;
+    }
+#endif
+    auto getFactory = reinterpret_cast<FactoryFunction>(symbol("GetPluginFactory"));
+    if (getFactory == nullptr) {
+        error_ = "no GetPluginFactory";
+        return;
+    }
+    factory_ = getFactory();
+    if (factory_ == nullptr) {
+        error_ = "GetPluginFactory returned null";
+    }
+}
+
+LoadedModule::~LoadedModule() {
+    if (factory_ != nullptr) {
+        factory_->release();
+    }
+    if (handle_ != nullptr) {
+#if defined(_WIN32)
+        auto exit = reinterpret_cast<ModuleExitFunction>(symbol("ExitDll"));
+#else
+        auto exit = reinterpret_cast<ModuleExitFunction>(symbol("ModuleExit"));
+#endif
+        if (exit != nullptr) {
+            exit();
+        }
+        ostrel::host::unloadLibrary(handle_);
+    }
+}
+
+void* LoadedModule::symbol(const char* name) const {
+    return handle_ != nullptr ? ostrel::host::findSymbol(handle_, name) : nullptr;
+}
+
+IPluginFactory* factoryOf(const std::string& path) {
+    static std::map<std::string, std::unique_ptr<LoadedModule>> loaded;
+    auto found = loaded.find(path);
+    if (found == loaded.end()) {
+        auto module = std::make_unique<LoadedModule>(path);
+        if (!*module) {
+            ADD_FAILURE() << "cannot load " << path << ": " << module->error();
+            std::abort();
+        }
+        found = loaded.emplace(path, std::move(module)).first;
+    }
+    return found->second->factory();
+}
+
+tresult HostApplication::getName(TChar* name) {
+    const std::u16string text = u"Ostrel tests";
+    std::memcpy(name, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    return kResultOk;
+}
+
+tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead) {
+    if (numBytesRead != nullptr) {
+        *numBytesRead = 0;
+    }
+    if (failReads || numBytes < 0) {
+        return kResultFalse;
+    }
+    const int64_t available = static_cast<int64_t>(bytes.size()) - position;
+    int64_t count = numBytes < available ? numBytes : available;
+    if (chunkLimit > 0 && count > chunkLimit) {
+        count = chunkLimit;
+    }
+    if (count < 0) {
+        count = 0;
+    }
+    std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(count));
+    position += count;
+    if (numBytesRead != nullptr) {
+        *numBytesRead = static_cast<int32_t>(count);
+    }
+    return kResultOk;
+}
+
+tresult MemoryStream::write(void* buffer, int32_t numBytes, int32_t* numBytesWritten) {
+    if (numBytes < 0) {
+        return kInvalidArgument;
+    }
+    const size_t end = static_cast<size_t>(position) + static_cast<size_t>(numBytes);
+    if (bytes.size() < end) {
+        bytes.resize(end);
+    }
+    std::memcpy(bytes.data() + position, buffer, static_cast<size_t>(numBytes));
+    position = static_cast<int64_t>(end);
+    if (numBytesWritten != nullptr) {
+        *numBytesWritten = numBytes;
+    }
+    return kResultOk;
+}
+
+tresult MemoryStream::seek(int64_t pos, int32_t mode, int64_t* result) {
+    ++seeks;
+    int64_t target = pos;
+    if (mode == kSeekCur) {
+        target += position;
+    } else if (mode == kSeekEnd) {
+        target += static_cast<int64_t>(bytes.size());
+    } else if (mode != kSeekSet) {
+        return kInvalidArgument;
+    }
+    if (target < 0) {
+        return kResultFalse;
+    }
+    position = target;
+    if (result != nullptr) {
+        *result = position;
+    }
+    return kResultOk;
+}
+
+tresult MemoryStream::tell(int64_t* pos) {
+    if (pos == nullptr) {
+        return kInvalidArgument;
+    }
+    *pos = position;
+    return kResultOk;
+}
+
+tresult ParameterQueue::getPoint(int32_t index, int32_t& sampleOffset, ParamValue& value) {
+    if (index < 0 || index >= getPointCount() || index == failingPoint) {
+        return kResultFalse;
+    }
+    sampleOffset = points[static_cast<size_t>(index)].first;
+    value = points[static_cast<size_t>(index)].second;
+    return kResultOk;
+}
+
+tresult ParameterQueue::addPoint(int32_t sampleOffset, ParamValue value, int32_t& index) {
+    index = getPointCount();
+    points.push_back({sampleOffset, value});
+    return kResultOk;
+}
+
+IParamValueQueue* ParameterChanges::getParameterData(int32_t index) {
+    if (index < 0 || index >= getParameterCount()) {
+        return nullptr;
+    }
+    return &queues_[static_cast<size_t>(index)];
+}
+
+IParamValueQueue* ParameterChanges::addParameterData(const ParamID& id, int32_t& index) {
+    for (size_t existing = 0; existing < queues_.size(); ++existing) {
+        if (queues_[existing].getParameterId() == id) {
+            index = static_cast<int32_t>(existing);
+            return &queues_[existing];
+        }
+    }
+    index = getParameterCount();
+    return &extraQueue(id);
+}
+
+ParameterQueue& ParameterChanges::queue(ParamID id) {
+    for (ParameterQueue& existing : queues_) {
+        if (existing.getParameterId() == id) {
+            return existing;
+        }
+    }
+    return extraQueue(id);
+}
+
+ParameterQueue& ParameterChanges::extraQueue(ParamID id) {
+    queues_.emplace_back(id);
+    return queues_.back();
+}
+
+Plugin::Plugin(IPluginFactory* factory, bool activate) {
+    if (factory == nullptr) {
+        ADD_FAILURE() << "no factory";
+        return;
+    }
+    const Tuid processorId = processorClassId();
+    void* object = nullptr;
+    EXPECT_EQ(factory->createInstance(processorId.bytes, kIComponentIid.bytes, &object), kResultOk);
+    component = static_cast<IComponent*>(object);
+    if (component == nullptr) {
+        return;
+    }
+    EXPECT_EQ(component->initialize(&host), kResultOk);
+    object = nullptr;
+    EXPECT_EQ(component->queryInterface(kIAudioProcessorIid.bytes, &object), kResultOk);
+    processor = static_cast<IAudioProcessor*>(object);
+
+    Tuid controllerId{};
+    EXPECT_EQ(component->getControllerClassId(controllerId.bytes), kResultOk);
+    object = nullptr;
+    EXPECT_EQ(factory->createInstance(controllerId.bytes, kIEditControllerIid.bytes, &object),
+              kResultOk);
+    controller = static_cast<IEditController*>(object);
+    if (controller == nullptr) {
+        return;
+    }
+    EXPECT_EQ(controller->initialize(&host), kResultOk);
+    object = nullptr;
+    EXPECT_EQ(controller->queryInterface(kIUnitInfoIid.bytes, &object), kResultOk);
+    units = static_cast<IUnitInfo*>(object);
+
+    object = nullptr;
+    component->queryInterface(kIConnectionPointIid.bytes, &object);
+    processorConnection = static_cast<IConnectionPoint*>(object);
+    object = nullptr;
+    controller->queryInterface(kIConnectionPointIid.bytes, &object);
+    controllerConnection = static_cast<IConnectionPoint*>(object);
+    if (processorConnection != nullptr && controllerConnection != nullptr) {
+        EXPECT_EQ(processorConnection->connect(controllerConnection), kResultOk);
+        EXPECT_EQ(controllerConnection->connect(processorConnection), kResultOk);
+    }
+    EXPECT_EQ(controller->setComponentHandler(&handler), kResultOk);
+
+    // The processor's state to the controller, as hosts do at creation.
+    MemoryStream state;
+    EXPECT_EQ(component->getState(&state), kResultOk);
+    state.position = 0;
+    EXPECT_EQ(controller->setComponentState(&state), kResultOk);
+
+    if (!activate || processor == nullptr) {
+        return;
+    }
+    SpeakerArrangement stereo[1] = {kStereo};
+    SpeakerArrangement stereoOut[1] = {kStereo};
+    EXPECT_EQ(processor->setBusArrangements(stereo, 1, stereoOut, 1), kResultOk);
+    ProcessSetup setup{kRealtime, kSample32, 1 << 17, 48000.0};
+    EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
+    EXPECT_EQ(component->activateBus(kAudio, kInput, 0, 1), kResultOk);
+    EXPECT_EQ(component->activateBus(kAudio, kOutput, 0, 1), kResultOk);
+    EXPECT_EQ(component->setActive(1), kResultOk);
+    EXPECT_EQ(processor->setProcessing(1), kResultOk);
+}
+
+Plugin::~Plugin() {
+    if (processor != nullptr) {
+        processor->setProcessing(0);
+    }
+    if (component != nullptr) {
+        component->setActive(0);
+    }
+    if (processorConnection != nullptr && controllerConnection != nullptr) {
+        processorConnection->disconnect(controllerConnection);
+        controllerConnection->disconnect(processorConnection);
+    }
+    if (controller != nullptr) {
+        controller->setComponentHandler(nullptr);
+    }
+    for (FUnknown* held : {static_cast<FUnknown*>(processorConnection),
+                           static_cast<FUnknown*>(controllerConnection),
+                           static_cast<FUnknown*>(units), static_cast<FUnknown*>(processor)}) {
+        if (held != nullptr) {
+            held->release();
+        }
+    }
+    if (controller != nullptr) {
+        controller->terminate();
+        controller->release();
+    }
+    if (component != nullptr) {
+        component->terminate();
+        component->release();
+    }
+}
+
+tresult Plugin::process(float** inputs, float** outputs, int32_t frames,
+                        IParameterChanges* changes, uint64_t inputSilence,
+                        uint64_t* outputSilence) {
+    AudioBusBuffers in{};
+    in.numChannels = 2;
+    in.silenceFlags = inputSilence;
+    in.channelBuffers32 = inputs;
+    AudioBusBuffers out{};
+    out.numChannels = 2;
+    out.silenceFlags = 0x5A;  // whatever the host left there
+    out.channelBuffers32 = outputs;
+    ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = frames;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    data.inputParameterChanges = changes;
+    const tresult result = processor->process(data);
+    if (outputSilence != nullptr) {
+        *outputSilence = out.silenceFlags;
+    }
+    return result;
+}
+
+tresult Plugin::flush(IParameterChanges* changes) {
+    ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.inputParameterChanges = changes;
+    return processor->process(data);
+}
+
+void Plugin::setValues(const std::array<float, 6>& values) {
+    ParameterChanges changes;
+    for (size_t index = 0; index < values.size(); ++index) {
+        changes.add(static_cast<ParamID>(index), 0, values[index]);
+    }
+    EXPECT_EQ(flush(&changes), kResultOk);
+}
+
+std::vector<uint8_t> Plugin::processorState() {
+    MemoryStream stream;
+    EXPECT_EQ(component->getState(&stream), kResultOk);
+    return stream.bytes;
+}
+
+std::vector<uint8_t> Plugin::controllerState() {
+    MemoryStream stream;
+    EXPECT_EQ(controller->getState(&stream), kResultOk);
+    return stream.bytes;
+}
+
+std::string utf8Of(const char16_t* text) {
+    std::string result;
+    for (; *text != 0; ++text) {
+        result.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+    }
+    return result;
+}
+
+std::u16string utf16Of(const std::string& text) {
+    std::u16string result;
+    for (char c : text) {
+        result.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+const std::vector<ParameterExpectation>& expectedParameters() {
+    static const std::vector<ParameterExpectation> parameters = {
+        {0, "GainIn", "dB", 0.5}, {1, "Shape1", "Shape1", 0.0},   {2, "Shape2", "Shape2", 0.0},
+        {3, "Shape1/2", "% Shape1", 0.5}, {4, "Wet", "%", 0.5}, {5, "GainOut", "dB", 0.5},
+    };
+    return parameters;
+}
+
+}  // namespace vst3_testing
