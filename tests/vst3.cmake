@@ -37,19 +37,16 @@ endfunction()
 ostrel_vst3_test(ostrel_vst3_tests vst3_blackbox_test.cpp)
 ostrel_vst3_test(ostrel_vst3_lifetime_tests vst3_lifetime_test.cpp)
 
-# Decimal-comma texts: a German locale compiled into the build tree when the
-# C library's locale sources are there (Debian: locales), for the test that
-# sets it.
-find_program(OSTREL_LOCALEDEF localedef)
-if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND OSTREL_LOCALEDEF AND EXISTS /usr/share/i18n/locales/de_DE)
-    set(vst3_locales ${CMAKE_CURRENT_BINARY_DIR}/vst3-locales)
-    add_custom_command(OUTPUT ${vst3_locales}/de_DE.UTF-8/LC_NUMERIC
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${vst3_locales}
-        COMMAND ${OSTREL_LOCALEDEF} -i de_DE -f UTF-8 ${vst3_locales}/de_DE.UTF-8
-        VERBATIM)
-    add_custom_target(ostrel_vst3_locales DEPENDS ${vst3_locales}/de_DE.UTF-8/LC_NUMERIC)
-    add_dependencies(ostrel_vst3_tests ostrel_vst3_locales)
-    target_compile_definitions(ostrel_vst3_tests PRIVATE OSTREL_TEST_LOCALE_FOLDER="${vst3_locales}")
+# What the Windows binaries export and import, as objdump -p shows it.
+if(WIN32)
+    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump REQUIRED)
+    string(REPLACE ";" "\\;" vst3_exports "${OSTREL_VST3_EXPORTS}")
+    foreach(module ostrel_vst3 ostrel_vst3_portable)
+        add_test(NAME WindowsModule.ExportsAndImports.${module}
+            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
+                "-DEXPORTS=${vst3_exports}"
+                -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsModule.cmake)
+    endforeach()
 endif()
 
 if(OSTREL_BLACKBOX_ONLY AND NOT CMAKE_CROSSCOMPILING)

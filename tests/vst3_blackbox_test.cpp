@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -509,9 +508,6 @@ TEST_P(Vst3Binaries, TextsDoNotDependOnTheLocale) {
             before.push_back(utf8Of(string));
         }
     }
-#if defined(OSTREL_TEST_LOCALE_FOLDER)
-    setenv("LOCPATH", OSTREL_TEST_LOCALE_FOLDER, 1);
-#endif
     const char* locale = nullptr;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"}) {
         locale = std::setlocale(LC_ALL, name);
@@ -520,7 +516,7 @@ TEST_P(Vst3Binaries, TextsDoNotDependOnTheLocale) {
         }
     }
     if (locale == nullptr) {
-        GTEST_SKIP() << "missing package: no decimal-comma locale (locales, LOCPATH)";
+        GTEST_SKIP() << "missing package: locales (no de_DE.UTF-8 or fr_FR.UTF-8 locale)";
     }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     size_t row = 0;
@@ -632,17 +628,6 @@ TEST_P(Vst3Binaries, ChoosingAProgramOnTheControllerTakesItsValuesAndTellsTheHos
 
 // ---- processing
 
-std::vector<int32_t> sweptFrameCounts() {
-    std::vector<int32_t> counts;
-    for (int32_t n = 0; n <= 40; ++n) {
-        counts.push_back(n);
-    }
-    for (int32_t n : {63, 64, 65, 1000, 4099, 65537}) {
-        counts.push_back(n);
-    }
-    return counts;
-}
-
 // VST 3 values are normalised: the host's out-of-range values arrive
 // clamped into 0 to 1.
 reference::ParameterValues clamped(const reference::ParameterValues& values) {
@@ -664,7 +649,7 @@ TEST_P(Vst3Layouts, ProcessMatchesReferenceBitForBit) {
         ASSERT_TRUE(plugin);
         const reference::ParameterValues values = clamped(set.values);
         plugin.setValues(values);
-        for (int32_t frames : sweptFrameCounts()) {
+        for (int32_t frames : processing::sweptFrameCounts()) {
             SCOPED_TRACE(set.name + ", " + std::to_string(frames) + " frames");
             const std::vector<float> content0 = processing::mixedContent(random, frames);
             const std::vector<float> content1 = processing::mixedContent(random, frames);
