@@ -14,7 +14,6 @@ namespace ostrel::vst3 {
 namespace {
 
 constexpr int32_t kProcessorIndex = 0;
-constexpr int32_t kControllerIndex = 1;
 constexpr int32_t kClassCount = 2;
 constexpr const char* kSubCategories = "Fx|Distortion";
 constexpr const char* kControllerName = "Ostrel Controller";
