@@ -1,5 +1,5 @@
 # Release packages, made by CPack from a release build (scripts/package.sh
-# makes all of them): the module, the README and the licence in one folder,
+# makes all of them): the modules, the README and the licence in one folder,
 #   ostrel-<version>-linux-x86_64.tar.gz   from a Linux build,
 #   ostrel-<version>-linux-aarch64.tar.gz  from the aarch64 cross build,
 #   ostrel-<version>-windows-x64.zip       from the MinGW-w64 build,
@@ -12,6 +12,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DEST
 if(TARGET ostrel_lv2)
     install(TARGETS ostrel_lv2 LIBRARY DESTINATION ostrel.lv2 COMPONENT package)
     install(FILES ${OSTREL_LV2_BUNDLE_DATA} DESTINATION ostrel.lv2 COMPONENT package)
+endif()
+# The VST 3 bundle beside them on every platform, ready to copy into ~/.vst3,
+# /usr/lib/vst3 or C:\\Program Files\\Common Files\\VST3.
+if(TARGET ostrel_vst3)
+    install(TARGETS ostrel_vst3
+        LIBRARY DESTINATION Ostrel.vst3/Contents/${OSTREL_VST3_ARCHITECTURE} COMPONENT package)
+    install(FILES ${OSTREL_VST3_MODULEINFO} DESTINATION Ostrel.vst3/Contents/Resources
+        COMPONENT package)
 endif()
 # The Windows installer, ostrel-<version>-windows-x64-setup.exe (target
 # ostrel_setup, made by scripts/package.sh with Debian's nsis): component

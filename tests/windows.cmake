@@ -29,15 +29,22 @@ if(WIN32)
     set(lv2_bundle "ostrel.lv2/,ostrel.lv2/manifest.ttl,ostrel.lv2/ostrel.ttl,ostrel.lv2/ostrel_lv2.so,ostrel.lv2/presets.ttl")
     # Every package holds the CLAP plug-in beside the VST 2 module.
     set(clap_file Ostrel.clap)
+    # Every package holds the VST 3 bundle with its platform's binary.
+    function(ostrel_vst3_package_entries architecture binary out)
+        set(${out} "Ostrel.vst3/,Ostrel.vst3/Contents/,Ostrel.vst3/Contents/${architecture}/,Ostrel.vst3/Contents/${architecture}/${binary},Ostrel.vst3/Contents/Resources/,Ostrel.vst3/Contents/Resources/moduleinfo.json" PARENT_SCOPE)
+    endfunction()
+    ostrel_vst3_package_entries(x86_64-linux Ostrel.so vst3_linux)
+    ostrel_vst3_package_entries(aarch64-linux Ostrel.so vst3_aarch64)
+    ostrel_vst3_package_entries(x86_64-win Ostrel.vst3 vst3_windows)
     add_test(NAME Package.Linux
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-x86_64.tar.gz -DMODULE=ostrel.so
-            "-DEXTRA=${lv2_bundle},${clap_file}"
+            "-DEXTRA=${lv2_bundle},${clap_file},${vst3_linux}"
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     add_test(NAME Package.Windows
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip -DMODULE=ostrel.dll
-            -DEXTRA=${clap_file}
+            "-DEXTRA=${clap_file},${vst3_windows}"
             -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     # The aarch64 package: the VST 2 module alone, its exports and symbol
@@ -46,7 +53,7 @@ if(WIN32)
     add_test(NAME Package.LinuxAarch64
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-aarch64.tar.gz -DMODULE=ostrel.so
-            "-DEXTRA=${lv2_bundle},${clap_file}"
+            "-DEXTRA=${lv2_bundle},${clap_file},${vst3_aarch64}"
             -DOBJDUMP=aarch64-linux-gnu-objdump -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-aarch64
             -DMODULE_CHECK=CheckLinuxModule.cmake -DMAX_GLIBC=2.17 "-DEXPORTS=VSTPluginMain\;main"
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
@@ -66,24 +73,44 @@ if(WIN32)
     add_test(NAME Package.LinuxClap
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-x86_64.tar.gz -DMODULE=${clap_file}
-            "-DEXTRA=${lv2_bundle},ostrel.so"
+            "-DEXTRA=${lv2_bundle},ostrel.so,${vst3_linux}"
             -DOBJDUMP=objdump -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-clap
             -DMODULE_CHECK=CheckLinuxModule.cmake -DMAX_GLIBC=2.2.5 -DEXPORTS=clap_entry
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     add_test(NAME Package.LinuxAarch64Clap
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-aarch64.tar.gz -DMODULE=${clap_file}
-            "-DEXTRA=${lv2_bundle},ostrel.so"
+            "-DEXTRA=${lv2_bundle},ostrel.so,${vst3_aarch64}"
             -DOBJDUMP=aarch64-linux-gnu-objdump -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-clap-aarch64
             -DMODULE_CHECK=CheckLinuxModule.cmake -DMAX_GLIBC=2.17 -DEXPORTS=clap_entry
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     add_test(NAME Package.WindowsClap
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip -DMODULE=${clap_file}
-            -DEXTRA=ostrel.dll -DEXPORTS=clap_entry
+            "-DEXTRA=ostrel.dll,${vst3_windows}" -DEXPORTS=clap_entry
             -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-clap-windows
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     set_tests_properties(Package.Linux Package.LinuxAarch64 Package.Windows PROPERTIES LABELS package)
     set_tests_properties(Package.LinuxClap Package.LinuxAarch64Clap Package.WindowsClap
         PROPERTIES LABELS package)
+
+    # The packed VST 3 binaries: exports and imports as on their builds.
+    string(REPLACE "Ostrel.vst3/Contents/x86_64-win/Ostrel.vst3," "ostrel.dll,${clap_file}," vst3_windows_rest "${vst3_windows}")
+    add_test(NAME Package.Windows.Vst3
+        COMMAND ${CMAKE_COMMAND}
+            -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip
+            -DMODULE=Ostrel.vst3/Contents/x86_64-win/Ostrel.vst3 "-DEXTRA=${vst3_windows_rest}"
+            -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-vst3
+            "-DEXPORTS=ExitDll\;GetPluginFactory\;InitDll"
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
+    string(REPLACE "Ostrel.vst3/Contents/aarch64-linux/Ostrel.so," "ostrel.so,${clap_file}," vst3_aarch64_rest "${vst3_aarch64}")
+    add_test(NAME Package.LinuxAarch64.Vst3
+        COMMAND ${CMAKE_COMMAND}
+            -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-linux-aarch64.tar.gz
+            -DMODULE=Ostrel.vst3/Contents/aarch64-linux/Ostrel.so "-DEXTRA=${lv2_bundle},${vst3_aarch64_rest}"
+            -DOBJDUMP=aarch64-linux-gnu-objdump -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-aarch64-vst3
+            -DMODULE_CHECK=CheckLinuxModule.cmake -DMAX_GLIBC=2.17
+            "-DEXPORTS=GetPluginFactory\;ModuleEntry\;ModuleExit"
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
+    set_tests_properties(Package.Windows.Vst3 Package.LinuxAarch64.Vst3 PROPERTIES LABELS package)
 endif()
