@@ -22,6 +22,13 @@ else()
         OSTREL_VST3_PORTABLE_BINARY_PATH="$<TARGET_FILE:ostrel_vst3_portable>")
 endif()
 ostrel_warnings(ostrel_vst3_harness)
+# The plug-in's objects carry no type information (the module is built
+# without RTTI), so UndefinedBehaviorSanitizer cannot check their dynamic
+# type when a test calls them through their interfaces, nor can the module
+# check the test's host objects: that one check is left out.
+if(OSTREL_SANITIZE)
+    target_compile_options(ostrel_vst3_harness PUBLIC -fno-sanitize=vptr)
+endif()
 
 # ostrel_vst3_test(NAME SOURCES...): a test program that reaches the plug-in
 # only as a host does; the VST 2 modules are there for comparisons.

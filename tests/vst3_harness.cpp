@@ -172,7 +172,9 @@ tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead
     if (count < 0) {
         count = 0;
     }
-    std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(count));
+    if (count > 0) {
+        std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(count));
+    }
     position += count;
     if (numBytesRead != nullptr) {
         *numBytesRead = static_cast<int32_t>(count);
@@ -188,7 +190,9 @@ tresult MemoryStream::write(void* buffer, int32_t numBytes, int32_t* numBytesWri
     if (bytes.size() < end) {
         bytes.resize(end);
     }
-    std::memcpy(bytes.data() + position, buffer, static_cast<size_t>(numBytes));
+    if (numBytes > 0) {
+        std::memcpy(bytes.data() + position, buffer, static_cast<size_t>(numBytes));
+    }
     position = static_cast<int64_t>(end);
     if (numBytesWritten != nullptr) {
         *numBytesWritten = numBytes;
