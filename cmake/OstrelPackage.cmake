@@ -14,7 +14,7 @@ if(TARGET ostrel_lv2)
     install(FILES ${OSTREL_LV2_BUNDLE_DATA} DESTINATION ostrel.lv2 COMPONENT package)
 endif()
 # The VST 3 bundle beside them on every platform, ready to copy into ~/.vst3,
-# /usr/lib/vst3 or C:\\Program Files\\Common Files\\VST3.
+# /usr/lib/vst3 or C:\Program Files\Common Files\VST3.
 if(TARGET ostrel_vst3)
     install(TARGETS ostrel_vst3
         LIBRARY DESTINATION Ostrel.vst3/Contents/${OSTREL_VST3_ARCHITECTURE} COMPONENT package)
