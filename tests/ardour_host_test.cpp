@@ -228,10 +228,12 @@ void Ardour::expectRenderedLikeReference(const std::string& type, const std::str
     auto expected = [&c](int64_t k, int channel) {
         return reference::wideLane(c, testSignal(k, channel));
     };
+    // The window spans several of the signal's tiny samples (every 61st), so
+    // starts one period of its main sequence (65536) apart cannot both fit.
     int64_t start = -1;
     for (int64_t candidate = 0; candidate < 48000 * 20 && start < 0; ++candidate) {
         bool match = true;
-        for (int64_t k = 0; k < 16 && match; ++k) {
+        for (int64_t k = 0; k < 256 && match; ++k) {
             match = reference::bitsOf(expected(candidate + k, 0)) ==
                         reference::bitsOf(samples[static_cast<size_t>(2 * k)]) &&
                     reference::bitsOf(expected(candidate + k, 1)) ==
