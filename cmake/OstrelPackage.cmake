@@ -13,14 +13,6 @@ if(TARGET ostrel_lv2)
     install(TARGETS ostrel_lv2 LIBRARY DESTINATION ostrel.lv2 COMPONENT package)
     install(FILES ${OSTREL_LV2_BUNDLE_DATA} DESTINATION ostrel.lv2 COMPONENT package)
 endif()
-# The VST 3 bundle beside them on every platform, ready to copy into ~/.vst3,
-# /usr/lib/vst3 or C:\Program Files\Common Files\VST3.
-if(TARGET ostrel_vst3)
-    install(TARGETS ostrel_vst3
-        LIBRARY DESTINATION Ostrel.vst3/Contents/${OSTREL_VST3_ARCHITECTURE} COMPONENT package)
-    install(FILES ${OSTREL_VST3_MODULEINFO} DESTINATION Ostrel.vst3/Contents/Resources
-        COMPONENT package)
-endif()
 # The Windows installer, ostrel-<version>-windows-x64-setup.exe (target
 # ostrel_setup, made by scripts/package.sh with Debian's nsis): component
 # "installer" stages each format in a folder of its own, and
@@ -44,6 +36,19 @@ if(WIN32)
         DEPENDS ostrel
         COMMENT "Making the Windows installer"
         VERBATIM)
+endif()
+
+# The VST 3 bundle beside them on every platform, ready to copy into ~/.vst3,
+# /usr/lib/vst3 or C:\Program Files\Common Files\VST3; the installer takes
+# the build's bundle once it is made.
+if(TARGET ostrel_vst3)
+    install(TARGETS ostrel_vst3
+        LIBRARY DESTINATION Ostrel.vst3/Contents/${OSTREL_VST3_ARCHITECTURE} COMPONENT package)
+    install(FILES ${OSTREL_VST3_MODULEINFO} DESTINATION Ostrel.vst3/Contents/Resources
+        COMPONENT package)
+    if(TARGET ostrel_setup)
+        add_dependencies(ostrel_setup ostrel_vst3)
+    endif()
 endif()
 
 # The CLAP plug-in beside them, on every platform, ready to copy into ~/.clap,
