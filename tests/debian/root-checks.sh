@@ -21,7 +21,7 @@ root=$1
 check=$2
 here=$(cd "$(dirname "$0")" && pwd)
 state=$root/ostrel/state
-packages=(ostrel ostrel-vst ostrel-lv2 ostrel-vst3)
+packages=(ostrel ostrel-vst ostrel-lv2 ostrel-vst3 ostrel-clap)
 
 in_root() { "$here/in-root.sh" "$root" "$@"; }
 fail() {
@@ -92,7 +92,7 @@ files)
         /usr/lib/lv2/ostrel.lv2/ostrel.ttl /usr/lib/lv2/ostrel.lv2/presets.ttl \
         /usr/lib/lv2/ostrel.lv2/ostrel_lv2.so /usr/share/man/man1/ostrel.1.gz \
         "/usr/lib/vst3/Ostrel.vst3/Contents/$(in_root uname -m)-linux/Ostrel.so" \
-        /usr/lib/vst3/Ostrel.vst3/Contents/Resources/moduleinfo.json; do
+        /usr/lib/vst3/Ostrel.vst3/Contents/Resources/moduleinfo.json /usr/lib/clap/Ostrel.clap; do
         if [ -f "$root$file" ]; then
             echo "$file $(dpkg-query --admindir="$root/var/lib/dpkg" -S "$file" | cut -d: -f1)"
         else
