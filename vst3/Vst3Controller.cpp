@@ -5,6 +5,7 @@
 #include "effect/EffectState.h"
 #include "effect/ParameterText.h"
 #include "effect/TextLimits.h"
+#include "vst3/HeldReference.h"
 #include "vst3/StateStream.h"
 #include "vst3/Vst3Text.h"
 
@@ -64,28 +65,13 @@ uint32_t Vst3Controller::release() {
 }
 
 void Vst3Controller::dropHostReferences() {
-    if (peer_ != nullptr) {
-        peer_->release();
-        peer_ = nullptr;
-    }
-    if (handler_ != nullptr) {
-        handler_->release();
-        handler_ = nullptr;
-    }
-    if (context_ != nullptr) {
-        context_->release();
-        context_ = nullptr;
-    }
+    dropReference(peer_);
+    dropReference(handler_);
+    dropReference(context_);
 }
 
 tresult Vst3Controller::initialize(FUnknown* context) {
-    if (context != nullptr) {
-        context->addRef();
-    }
-    if (context_ != nullptr) {
-        context_->release();
-    }
-    context_ = context;
+    holdReference(context_, context);
     return kResultOk;
 }
 
@@ -236,13 +222,7 @@ tresult Vst3Controller::setParamNormalized(ParamID id, ParamValue value) {
 }
 
 tresult Vst3Controller::setComponentHandler(IComponentHandler* handler) {
-    if (handler != nullptr) {
-        handler->addRef();
-    }
-    if (handler_ != nullptr) {
-        handler_->release();
-    }
-    handler_ = handler;
+    holdReference(handler_, handler);
     return kResultOk;
 }
 
@@ -301,26 +281,19 @@ tresult Vst3Controller::getUnitByBus(MediaType, BusDirection, int32_t, int32_t, 
     return kResultFalse;
 }
 
-tresult Vst3Controller::setUnitProgramData(int32_t, int32_t, IBStream*) {
-    return kNotImplemented;
-}
+tresult Vst3Controller::setUnitProgramData(int32_t, int32_t, IBStream*) { return kNotImplemented; }
 
 tresult Vst3Controller::connect(IConnectionPoint* other) {
     if (other == nullptr) {
         return kInvalidArgument;
     }
-    other->addRef();
-    if (peer_ != nullptr) {
-        peer_->release();
-    }
-    peer_ = other;
+    holdReference(peer_, other);
     return kResultOk;
 }
 
 tresult Vst3Controller::disconnect(IConnectionPoint* other) {
-    if (peer_ != nullptr && (other == nullptr || other == peer_)) {
-        peer_->release();
-        peer_ = nullptr;
+    if (other == nullptr || other == peer_) {
+        dropReference(peer_);
     }
     return kResultOk;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "effect/EffectState.h"
+#include "vst3/HeldReference.h"
 #include "vst3/HostParameterChanges.h"
 #include "vst3/StateStream.h"
 #include "vst3/Vst3Layout.h"
@@ -88,24 +89,12 @@ uint32_t Vst3Processor::release() {
 }
 
 void Vst3Processor::dropHostReferences() {
-    if (peer_ != nullptr) {
-        peer_->release();
-        peer_ = nullptr;
-    }
-    if (context_ != nullptr) {
-        context_->release();
-        context_ = nullptr;
-    }
+    dropReference(peer_);
+    dropReference(context_);
 }
 
 tresult Vst3Processor::initialize(FUnknown* context) {
-    if (context != nullptr) {
-        context->addRef();
-    }
-    if (context_ != nullptr) {
-        context_->release();
-    }
-    context_ = context;
+    holdReference(context_, context);
     return kResultOk;
 }
 
@@ -180,8 +169,7 @@ tresult Vst3Processor::setBusArrangements(SpeakerArrangement* inputs, int32_t nu
     return kResultOk;
 }
 
-tresult Vst3Processor::getBusArrangement(BusDirection dir, int32_t index,
-                                         SpeakerArrangement& arr) {
+tresult Vst3Processor::getBusArrangement(BusDirection dir, int32_t index, SpeakerArrangement& arr) {
     if (!isMainAudioBus(kAudio, dir, index)) {
         return kInvalidArgument;
     }
@@ -231,18 +219,13 @@ tresult Vst3Processor::connect(IConnectionPoint* other) {
     if (other == nullptr) {
         return kInvalidArgument;
     }
-    other->addRef();
-    if (peer_ != nullptr) {
-        peer_->release();
-    }
-    peer_ = other;
+    holdReference(peer_, other);
     return kResultOk;
 }
 
 tresult Vst3Processor::disconnect(IConnectionPoint* other) {
-    if (peer_ != nullptr && (other == nullptr || other == peer_)) {
-        peer_->release();
-        peer_ = nullptr;
+    if (other == nullptr || other == peer_) {
+        dropReference(peer_);
     }
     return kResultOk;
 }
