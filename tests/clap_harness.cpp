@@ -15,30 +15,16 @@ namespace clap_testing {
 
 namespace {
 
-// The Windows build names the files relative to the test program's folder,
-// which holds under Wine and on Windows alike; elsewhere the paths are
-// absolute.
-std::string builtPath(const char* path) {
-#if defined(_WIN32)
-    char program[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
-    std::string folder(program, length);
-    folder.erase(folder.find_last_of("\\/") + 1);
-    return folder + path;
-#else
-    return path;
-#endif
-}
-
 constexpr size_t kNullEntry = SIZE_MAX;
 
 }  // namespace
 
 const std::vector<BinaryUnderTest>& binariesUnderTest() {
-    static const std::string shipped = builtPath(OSTREL_CLAP_PATH);
-    static const std::string portable = builtPath(OSTREL_CLAP_PORTABLE_PATH);
-    static const std::string shippedVst2 = builtPath(OSTREL_MODULE_PATH);
-    static const std::string portableVst2 = builtPath(OSTREL_PORTABLE_MODULE_PATH);
+    static const std::string shipped = testing_support::builtModulePath(OSTREL_CLAP_PATH);
+    static const std::string portable = testing_support::builtModulePath(OSTREL_CLAP_PORTABLE_PATH);
+    static const std::string shippedVst2 = testing_support::builtModulePath(OSTREL_MODULE_PATH);
+    static const std::string portableVst2 =
+        testing_support::builtModulePath(OSTREL_PORTABLE_MODULE_PATH);
     static const std::vector<BinaryUnderTest> binaries = {
         {"shipped", shipped.c_str(), shippedVst2.c_str()},
         {"portable", portable.c_str(), portableVst2.c_str()},
@@ -47,10 +33,10 @@ const std::vector<BinaryUnderTest>& binariesUnderTest() {
 }
 
 const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
-    static const std::string shipped = builtPath(OSTREL_CLAP_PATH);
-    static const std::string avx512 = builtPath(OSTREL_CLAP_AVX512_PATH);
-    static const std::string avx = builtPath(OSTREL_CLAP_AVX_PATH);
-    static const std::string portable = builtPath(OSTREL_CLAP_PORTABLE_PATH);
+    static const std::string shipped = testing_support::builtModulePath(OSTREL_CLAP_PATH);
+    static const std::string avx512 = testing_support::builtModulePath(OSTREL_CLAP_AVX512_PATH);
+    static const std::string avx = testing_support::builtModulePath(OSTREL_CLAP_AVX_PATH);
+    static const std::string portable = testing_support::builtModulePath(OSTREL_CLAP_PORTABLE_PATH);
     static const std::vector<BinaryUnderTest> binaries = [] {
         // The VST 2 module of each kernel, and whether this processor runs it.
         std::vector<BinaryUnderTest> all;

@@ -9,7 +9,7 @@ set(vst3_portable_bundle ${CMAKE_CURRENT_BINARY_DIR}/vst3-portable/Ostrel.vst3)
 ostrel_add_vst3_module(ostrel_vst3_portable ${vst3_portable_bundle} OSTREL_FORCE_PORTABLE)
 
 add_library(ostrel_vst3_harness STATIC vst3_harness.cpp)
-target_link_libraries(ostrel_vst3_harness PUBLIC ostrel_host GTest::gtest)
+target_link_libraries(ostrel_vst3_harness PUBLIC ostrel_test_support ostrel_host GTest::gtest)
 target_include_directories(ostrel_vst3_harness PUBLIC ${PROJECT_SOURCE_DIR})
 if(WIN32)
     # Relative to the test programs, which all sit in this folder.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/DynamicLibrary.h"
+#include "tests/support/TestModule.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -15,27 +16,14 @@ namespace vst3_testing {
 
 namespace {
 
-// The Windows build names the binaries relative to the test program's
-// folder; elsewhere the paths are absolute.
-std::string builtPath(const char* path) {
-#if defined(_WIN32)
-    char program[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
-    std::string folder(program, length);
-    folder.erase(folder.find_last_of("\\/") + 1);
-    return folder + path;
-#else
-    return path;
-#endif
-}
-
 const std::string& shippedPath() {
-    static const std::string path = builtPath(OSTREL_VST3_BINARY_PATH);
+    static const std::string path = testing_support::builtModulePath(OSTREL_VST3_BINARY_PATH);
     return path;
 }
 
 const std::string& portablePath() {
-    static const std::string path = builtPath(OSTREL_VST3_PORTABLE_BINARY_PATH);
+    static const std::string path =
+        testing_support::builtModulePath(OSTREL_VST3_PORTABLE_BINARY_PATH);
     return path;
 }
 
@@ -352,9 +340,9 @@ Plugin::~Plugin() {
     if (controller != nullptr) {
         controller->setComponentHandler(nullptr);
     }
-    for (FUnknown* held : {static_cast<FUnknown*>(processorConnection),
-                           static_cast<FUnknown*>(controllerConnection),
-                           static_cast<FUnknown*>(units), static_cast<FUnknown*>(processor)}) {
+    for (FUnknown* held :
+         {static_cast<FUnknown*>(processorConnection), static_cast<FUnknown*>(controllerConnection),
+          static_cast<FUnknown*>(units), static_cast<FUnknown*>(processor)}) {
         if (held != nullptr) {
             held->release();
         }
@@ -369,9 +357,8 @@ Plugin::~Plugin() {
     }
 }
 
-tresult Plugin::process(float** inputs, float** outputs, int32_t frames,
-                        IParameterChanges* changes, uint64_t inputSilence,
-                        uint64_t* outputSilence) {
+tresult Plugin::process(float** inputs, float** outputs, int32_t frames, IParameterChanges* changes,
+                        uint64_t inputSilence, uint64_t* outputSilence) {
     AudioBusBuffers in{};
     in.numChannels = 2;
     in.silenceFlags = inputSilence;
@@ -442,8 +429,9 @@ std::u16string utf16Of(const std::string& text) {
 
 const std::vector<ParameterExpectation>& expectedParameters() {
     static const std::vector<ParameterExpectation> parameters = {
-        {0, "GainIn", "dB", 0.5}, {1, "Shape1", "Shape1", 0.0},   {2, "Shape2", "Shape2", 0.0},
-        {3, "Shape1/2", "% Shape1", 0.5}, {4, "Wet", "%", 0.5}, {5, "GainOut", "dB", 0.5},
+        {0, "GainIn", "dB", 0.5},     {1, "Shape1", "Shape1", 0.0},
+        {2, "Shape2", "Shape2", 0.0}, {3, "Shape1/2", "% Shape1", 0.5},
+        {4, "Wet", "%", 0.5},         {5, "GainOut", "dB", 0.5},
     };
     return parameters;
 }

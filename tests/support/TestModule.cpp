@@ -20,8 +20,6 @@ using namespace ostrel::frame;
 
 namespace testing_support {
 
-namespace {
-
 // The Windows build names the modules relative to the test program's folder,
 // which holds under Wine and on Windows alike; elsewhere the paths are
 // absolute.
@@ -36,6 +34,8 @@ std::string builtModulePath(const char* path) {
     return path;
 #endif
 }
+
+namespace {
 
 const std::string& shippedPath() {
     static const std::string path = builtModulePath(OSTREL_MODULE_PATH);

@@ -10,6 +10,10 @@
 
 namespace testing_support {
 
+// A built module's path as the build names it: relative to the test
+// program's folder in the Windows build, absolute elsewhere.
+std::string builtModulePath(const char* path);
+
 // A module under test and the name of its wide kernel.
 struct ModuleUnderTest {
     const char* kernel;  // "shipped", "avx512", "avx" or "portable"
