@@ -4,27 +4,12 @@
 # bundle lands in PREFIX/lib/lv2/ostrel.lv2 whole, and lv2info (where
 # installed) finds the plug-in there with LV2_PATH naming that folder alone.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallCheck.cmake)
 
-foreach(variable BUILD_DIR PREFIX URI)
-    if(NOT DEFINED ${variable})
-        message(FATAL_ERROR "CheckLv2Install.cmake needs -D${variable}=...")
-    endif()
-endforeach()
-
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} --component tools
-    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed: ${output}")
-endif()
-
+ostrel_install_check_arguments(CheckLv2Install.cmake BUILD_DIR PREFIX URI)
+ostrel_install_tools(${BUILD_DIR} ${PREFIX})
 set(bundle ${PREFIX}/lib/lv2/ostrel.lv2)
-file(GLOB installed RELATIVE ${bundle} ${bundle}/*)
-list(SORT installed)
-set(expected manifest.ttl ostrel.ttl ostrel_lv2.so presets.ttl)
-if(NOT installed STREQUAL expected)
-    message(FATAL_ERROR "${bundle} holds [${installed}], expected [${expected}]")
-endif()
+ostrel_expect_files(${bundle} manifest.ttl ostrel.ttl ostrel_lv2.so presets.ttl)
 
 find_program(LV2INFO lv2info)
 if(NOT LV2INFO)

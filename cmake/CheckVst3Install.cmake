@@ -4,26 +4,10 @@
 # bundle lands in PREFIX/lib/vst3/Ostrel.vst3 whole: the binary in its
 # architecture's folder and moduleinfo.json, nothing else.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallCheck.cmake)
 
-foreach(variable BUILD_DIR PREFIX ARCHITECTURE)
-    if(NOT DEFINED ${variable})
-        message(FATAL_ERROR "CheckVst3Install.cmake needs -D${variable}=...")
-    endif()
-endforeach()
-
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} --component tools
-    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed: ${output}")
-endif()
-
+ostrel_install_check_arguments(CheckVst3Install.cmake BUILD_DIR PREFIX ARCHITECTURE)
+ostrel_install_tools(${BUILD_DIR} ${PREFIX})
 set(bundle ${PREFIX}/lib/vst3/Ostrel.vst3)
-file(GLOB_RECURSE installed RELATIVE ${bundle} ${bundle}/*)
-list(SORT installed)
-set(expected Contents/${ARCHITECTURE}/Ostrel.so Contents/Resources/moduleinfo.json)
-list(SORT expected)
-if(NOT installed STREQUAL expected)
-    message(FATAL_ERROR "${bundle} holds [${installed}], expected [${expected}]")
-endif()
-message(STATUS "installed: ${installed}")
+ostrel_expect_files(${bundle} Contents/${ARCHITECTURE}/Ostrel.so Contents/Resources/moduleinfo.json)
+message(STATUS "installed ${bundle}")
