@@ -21,11 +21,15 @@
 //
 // Speed: as in the AVX kernel, the divisions are the whole cost and the
 // divider must never wait for its operands, so the loop is
-// software-pipelined, one step of sixteen frames ahead, for every block
-// count. With 32 vector registers each vector's magnitude stays beside its
-// quotients instead of being recomputed, and the sign goes back in one
-// ternary-logic instruction: on Zen 5 every operation besides the divisions
-// still costs (docs/performance.md).
+// software-pipelined: the divisions of later steps of sixteen frames are
+// started before the current step is finished. On Zen 5 every other
+// operation still costs, and how far ahead the loop can run decides how
+// close it gets to the divider's bound: three steps ahead it reaches about
+// nine tenths of it, one step ahead about eight. Three steps in flight need
+// more vector registers than the product's sign can be kept in, so that
+// deeper loop takes each output's sign from its input sample instead, where
+// the two are the same bit (see SignSource). The sign goes back in one
+// ternary-logic instruction either way (docs/performance.md).
 //
 // This file alone is compiled for AVX-512F (and AVX and FMA, which every
 // such processor has). Everything in it except the entry point stays in an
@@ -33,10 +37,11 @@
 // helper to the baseline code.
 
 // GCC 12's AVX-512 intrinsics start their unused pass-through operands
-// from an undefined vector, which -Wmaybe-uninitialized reports wherever
-// they are inlined.
+// from an undefined vector, which -Wuninitialized and -Wmaybe-uninitialized
+// report wherever they are inlined.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <immintrin.h>
@@ -53,6 +58,8 @@
 #endif
 
 namespace ostrel {
+
+#define OSTREL_OUT_OF_LINE __attribute__((noinline))
 
 namespace {
 
@@ -113,6 +120,24 @@ inline __m256 multiplySampleFirst(__m256 x, __m256 gain) {
 // product, as in the AVX kernel.
 enum class Product { eitherOrder, sampleFirst };
 
+// Where each output takes its sign from. It is the sign of the product
+// p = x * G. When G is a positive normal number (neither zero, subnormal,
+// infinite nor NaN) that is the sign bit of the sample x itself, for every x:
+// a number or an infinity times a positive number keeps its sign, a product
+// that overflows, or underflows to zero (with or without the host's
+// flush-to-zero), keeps it too, a NaN sample comes through as itself, and
+// under denormals-are-zero a subnormal sample counts as a zero of its own
+// sign, while a normal G is never taken for zero. With any other G an
+// invalid product (infinity times zero) gives the processor's default NaN,
+// whose sign bit is set whatever the sample's, so there the sign is taken
+// from the product itself. Taking it from the input buffer, read again when
+// the step is stored, frees the register that held the product.
+enum class SignSource { product, sample };
+
+// G lies in [smallest normal, largest finite]: bit patterns 0x00800000 to
+// 0x7F7FFFFF.
+inline bool isPositiveNormal(uint32_t bits) { return bits - 0x00800000u < 0x7F000000u; }
+
 // The two widths, as template arguments: GCC drops the vector types'
 // attributes when they are template arguments themselves, and says so.
 struct Lanes16 {
@@ -150,18 +175,25 @@ static_assert(sizeof(std::atomic<float>) == sizeof(float) &&
                   std::atomic<float>::is_always_lock_free,
               "a shared coefficient is a plain aligned float in memory");
 
-inline WideCoefficients<Lanes16> broadcast(const SharedCoefficients& shared) {
+inline WideCoefficients<Lanes16> withConstants(__m512 inputGain, __m512 knee, __m512 scale,
+                                               __m512 crossfade, __m512 wet, __m512 outputGain) {
     return WideCoefficients<Lanes16>{
-        broadcastShared(shared[0]),
-        broadcastShared(shared[1]),
-        broadcastShared(shared[2]),
-        broadcastShared(shared[3]),
-        broadcastShared(shared[4]),
-        broadcastShared(shared[5]),
+        inputGain,
+        knee,
+        scale,
+        crossfade,
+        wet,
+        outputGain,
         _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int>(0x80000000u))),
         _mm512_set1_ps(1.0f),
         _mm512_set1_ps(0.5f),
     };
+}
+
+inline WideCoefficients<Lanes16> broadcast(const SharedCoefficients& shared) {
+    return withConstants(broadcastShared(shared[0]), broadcastShared(shared[1]),
+                         broadcastShared(shared[2]), broadcastShared(shared[3]),
+                         broadcastShared(shared[4]), broadcastShared(shared[5]));
 }
 
 // The same coefficients in eight lanes: the low half of each vector, which
@@ -179,6 +211,11 @@ inline WideCoefficients<Lanes8> lowHalf(const WideCoefficients<Lanes16>& c) {
 inline bool isNaN(__m512 lanes) {
     const float value = _mm512_cvtss_f32(lanes);
     return value != value;
+}
+
+inline uint32_t lowLaneBits(__m512 lanes) {
+    return static_cast<uint32_t>(
+        _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_castps_si512(lanes))));
 }
 
 // One vector between its divisions and the rest of its steps: the product
@@ -203,14 +240,32 @@ inline Divided<Lanes> divideStep(const WideCoefficients<Lanes>& c, Vector x) {
     return Divided<Lanes>{gained, m, y1, y2};
 }
 
-// Steps 7 to 11: crossfade, wet blend, output gain, ceiling, sign.
+// Steps 7 to 10: crossfade, wet blend, output gain and ceiling.
 template <typename Lanes, typename Vector = typename Lanes::Vector>
-inline Vector finishStep(const WideCoefficients<Lanes>& c, const Divided<Lanes>& d) {
+inline Vector limitStep(const WideCoefficients<Lanes>& c, const Divided<Lanes>& d) {
     const Vector m = d.m;
     const Vector y = fusedMultiplyAdd(subtract(d.y1, d.y2), c.crossfade, d.y2);
     const Vector z = fusedMultiplyAdd(subtract(y, m), c.wet, m);
-    const Vector limited = minimum(multiply(z, c.outputGain), c.one);
-    return orSign(limited, d.gained, c.signMask);
+    return minimum(multiply(z, c.outputGain), c.one);
+}
+
+// Steps 7 to 11, with the sign of the product.
+template <typename Lanes, typename Vector = typename Lanes::Vector>
+inline Vector finishStep(const WideCoefficients<Lanes>& c, const Divided<Lanes>& d) {
+    return orSign(limitStep(c, d), d.gained, c.signMask);
+}
+
+// Steps 7 to 11 for sixteen frames whose samples start at x, with the sign
+// taken as SignSource says; the samples are read again only for their sign.
+template <SignSource kSign>
+inline __m512 finishStep(const WideCoefficients<Lanes16>& c, const Divided<Lanes16>& d,
+                         const float* x) {
+    if (kSign == SignSource::product) {
+        return finishStep(c, d);
+    }
+    return _mm512_castsi512_ps(_mm512_ternarylogic_epi32(_mm512_castps_si512(limitStep(c, d)),
+                                                         _mm512_castps_si512(c.signMask),
+                                                         _mm512_loadu_si512(x), 0xF8));
 }
 
 // Left to itself the compiler sinks the next step's divisions below the
@@ -234,12 +289,94 @@ inline void shapeLastBlock(const WideCoefficients<Lanes8>& c, const float* input
     store(output1 + i, finishStep(c, d1));
 }
 
-// Sixteen frames of both channels per step, software-pipelined: each step
-// loads the next sixteen frames of both channels and starts their four
-// divisions before it finishes the current ones, whose divisions were
-// started one step earlier. The loads of a step come before the stores of
-// the step before it, which touches other frames only: an output may still
-// be the very buffer of an input.
+// Finishes step `pair` of both channels. Both outputs are computed, their
+// samples read again where the sign comes from them, before either is
+// stored: an output may be the very buffer of either input.
+template <SignSource kSign>
+inline void finishPair(const WideCoefficients<Lanes16>& c, const Divided<Lanes16>& d0,
+                       const Divided<Lanes16>& d1, const float* input0, const float* input1,
+                       float* output0, float* output1, int32_t pair) {
+    const int32_t i = pair * 16;
+    const __m512 out0 = finishStep<kSign>(c, d0, input0 + i);
+    const __m512 out1 = finishStep<kSign>(c, d1, input1 + i);
+    store(output0 + i, out0);
+    store(output1 + i, out1);
+}
+
+// Sixteen frames of both channels per step, software-pipelined kAhead steps
+// deep: each step loads the sixteen frames of both channels kAhead steps on
+// and starts their four divisions before it finishes the current ones, whose
+// divisions were started kAhead steps earlier. The loads of a step come
+// before the stores of the steps before it, which touch other frames only,
+// and a step's samples are read again before its outputs are stored: an
+// output may still be the very buffer of an input. Needs pairs >= kAhead.
+//
+// The steps in flight live in a ring of registers. The main loop goes round
+// the ring once per iteration, so no step's vectors are ever copied; only
+// the last few steps, fewer than a round, move down the ring by copies.
+template <Product kProduct, SignSource kSign, int kAhead>
+inline void shapePairs(const WideCoefficients<Lanes16>& c, const float* input0, const float* input1,
+                       float* output0, float* output1, int32_t pairs) {
+    constexpr int kRing = kAhead + 1;
+    Divided<Lanes16> ring0[static_cast<unsigned>(kRing)];
+    Divided<Lanes16> ring1[static_cast<unsigned>(kRing)];
+#pragma GCC unroll 4
+    for (int k = 0; k < kAhead; ++k) {
+        ring0[k] = divideStep<kProduct>(c, load(input0 + k * 16, __m512{}));
+        ring1[k] = divideStep<kProduct>(c, load(input1 + k * 16, __m512{}));
+    }
+    // Step pair - kAhead + k is in ring slot k at the top of every iteration.
+    int32_t pair = kAhead;
+    for (; pair + kRing <= pairs; pair += kRing) {
+#pragma GCC unroll 4
+        for (int k = 0; k < kRing; ++k) {
+            const int slot = (k + kAhead) % kRing;
+            const int32_t i = (pair + k) * 16;
+            ring0[slot] = divideStep<kProduct>(c, load(input0 + i, __m512{}));
+            ring1[slot] = divideStep<kProduct>(c, load(input1 + i, __m512{}));
+            startHere(ring0[slot]);
+            startHere(ring1[slot]);
+            finishPair<kSign>(c, ring0[k], ring1[k], input0, input1, output0, output1,
+                              pair + k - kAhead);
+        }
+    }
+    for (; pair < pairs; ++pair) {
+        Divided<Lanes16> next0 = divideStep<kProduct>(c, load(input0 + pair * 16, __m512{}));
+        Divided<Lanes16> next1 = divideStep<kProduct>(c, load(input1 + pair * 16, __m512{}));
+        startHere(next0);
+        startHere(next1);
+        finishPair<kSign>(c, ring0[0], ring1[0], input0, input1, output0, output1, pair - kAhead);
+#pragma GCC unroll 4
+        for (int k = 0; k + 1 < kAhead; ++k) {
+            ring0[k] = ring0[k + 1];
+            ring1[k] = ring1[k + 1];
+        }
+        ring0[kAhead - 1] = next0;
+        ring1[kAhead - 1] = next1;
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < kAhead; ++k) {
+        finishPair<kSign>(c, ring0[k], ring1[k], input0, input1, output0, output1,
+                          pairs - kAhead + k);
+    }
+}
+
+// How far ahead the loop runs. With the product's sign each step in flight
+// holds eight vectors, and one step ahead is as deep as 32 registers go
+// without spilling; with the sample's sign it holds six, and three steps
+// ahead is the deepest that paid on Zen 5 (four spilled and lost half the
+// speed). The deep loop fills and drains more slowly, so runs shorter than
+// kDeepLoopMinPairs steps take the one-step loop.
+constexpr int kSampleSignAhead = 3;
+constexpr int32_t kDeepLoopMinPairs = 16;
+static_assert(kDeepLoopMinPairs >= kSampleSignAhead, "the deep loop starts with a full ring");
+
+// Runs of every length with the product's sign, and short runs whatever the
+// gain, one step ahead: each step loads the next sixteen frames of both
+// channels and starts their four divisions before it finishes the current
+// ones, whose divisions were started one step earlier. The loads of a step
+// come before the stores of the step before it, which touch other frames
+// only: an output may still be the very buffer of an input.
 template <Product kProduct>
 inline void shapeBlocks(const WideCoefficients<Lanes16>& c, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t blockCount) {
@@ -267,14 +404,58 @@ inline void shapeBlocks(const WideCoefficients<Lanes16>& c, const float* input0,
     }
 }
 
+// The deep loop, out of line: it spills a few vectors and so needs a stack
+// frame, which short calls should not pay for, and compiled on its own its
+// register allocation does not depend on the code around it (inlined into
+// the entry point, the same loop came out a tenth slower). The six
+// coefficients come in vector registers, as the entry point loaded them; the
+// count comes first so that the pointers stay in the registers they arrived
+// in at the entry point.
+OSTREL_OUT_OF_LINE void shapeDeep(int32_t blockCount, const float* input0, const float* input1,
+                                  float* output0, float* output1, __m512 inputGain, __m512 knee,
+                                  __m512 scale, __m512 crossfade, __m512 wet, __m512 outputGain) {
+    const WideCoefficients<Lanes16> c =
+        withConstants(inputGain, knee, scale, crossfade, wet, outputGain);
+    const int32_t pairs = blockCount / 2;
+    shapePairs<Product::eitherOrder, SignSource::sample, kSampleSignAhead>(c, input0, input1,
+                                                                           output0, output1, pairs);
+    if (blockCount % 2 != 0) {
+        shapeLastBlock<Product::eitherOrder>(lowHalf(c), input0, input1, output0, output1,
+                                             pairs * 16);
+    }
+}
+
+// A NaN gain, which only a parameter value out of range gives, out of line
+// too: its sample-first products hold the entry point's registers no other
+// call needs.
+OSTREL_OUT_OF_LINE void shapeWithNaNGain(int32_t blockCount, const float* input0,
+                                         const float* input1, float* output0, float* output1,
+                                         __m512 inputGain, __m512 knee, __m512 scale,
+                                         __m512 crossfade, __m512 wet, __m512 outputGain) {
+    const WideCoefficients<Lanes16> c =
+        withConstants(inputGain, knee, scale, crossfade, wet, outputGain);
+    shapeBlocks<Product::sampleFirst>(c, input0, input1, output0, output1, blockCount);
+}
+
 }  // namespace
 
+// Only dispatch here: the short runs' loop is inlined below, the others are
+// jumped to with the coefficients in registers. Written in this order the
+// entry point needs no stack frame and no saved register, which at host
+// blocks of 32 frames show; with the length tested first GCC 12 gave it
+// both.
 void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* input0,
                            const float* input1, float* output0, float* output1,
                            int32_t blockCount) {
     const WideCoefficients<Lanes16> c = broadcast(coefficients);
+    if (blockCount / 2 >= kDeepLoopMinPairs && isPositiveNormal(lowLaneBits(c.inputGain))) {
+        shapeDeep(blockCount, input0, input1, output0, output1, c.inputGain, c.knee, c.scale,
+                  c.crossfade, c.wet, c.outputGain);
+        return;
+    }
     if (isNaN(c.inputGain)) {
-        shapeBlocks<Product::sampleFirst>(c, input0, input1, output0, output1, blockCount);
+        shapeWithNaNGain(blockCount, input0, input1, output0, output1, c.inputGain, c.knee, c.scale,
+                         c.crossfade, c.wet, c.outputGain);
         return;
     }
     shapeBlocks<Product::eitherOrder>(c, input0, input1, output0, output1, blockCount);

@@ -8,6 +8,7 @@
 // AVX-512 kernel against the AVX kernel over a regular sample of all 2^32
 // input bit patterns.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,16 @@ std::vector<CoefficientCase> coefficientCases() {
         {"NegativeGain", {-1.5f, 0.2f, 1.1f, 0.7f, 0.8f, -0.5f}, false},
         {"ZeroKnee", {1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f}, false},
         {"Huge", {3e38f, -4e37f, 1e30f, -2.0f, 7.0f, 1e20f}, false},
+        // Input gains on either side of where the AVX-512 kernel starts to
+        // take the output's sign from the sample rather than the product:
+        // from the smallest normal number to the largest finite one.
+        {"ZeroGain", {0.0f, 0.3f, 1.2f, 0.5f, 0.7f, 1.0f}, true},
+        {"NegativeZeroGain", {-0.0f, 0.3f, 1.2f, 0.5f, 0.7f, 1.0f}, false},
+        {"LargestSubnormalGain", {floatOf(0x007fffffu), 0.3f, 1.2f, 0.5f, 0.7f, 1.0f}, false},
+        {"SmallestNormalGain", {floatOf(0x00800000u), 0.3f, 1.2f, 0.5f, 0.7f, 1.0f}, false},
+        {"LargestGain", {floatOf(0x7f7fffffu), 0.3f, 1.2f, 0.5f, 0.7f, 1.0f}, false},
+        {"InfiniteGain", {floatOf(0x7f800000u), 0.3f, 1.2f, 0.5f, 0.7f, 1.0f}, false},
+        {"SmallestNegativeGain", {floatOf(0x80800000u), 0.3f, 1.2f, 0.5f, 0.7f, 1.0f}, false},
     };
     // Coefficients of every bit pattern, NaN and infinities included.
     uint32_t state = 0x2545f491u;
@@ -111,7 +122,8 @@ std::vector<CoefficientCase> coefficientCases() {
 
 // Block counts around every change of either kernel's loop structure, odd
 // and even, and long runs.
-const int32_t kBlockCounts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 18, 33, 64, 129};
+const int32_t kBlockCounts[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  15,
+                                16, 17, 18, 20, 21, 22, 23, 33, 64, 129};
 
 // Frames of room before and after the blocks, filled with a sentinel that
 // must survive.
@@ -189,8 +201,24 @@ KernelRun runKernel(WideBlocksFunction kernel, const ShapingCoefficients& coeffi
     return KernelRun{};
 }
 
-TEST_P(WideKernel, MatchesPortableBitForBit) {
-    const ShapingCoefficients& coefficients = std::get<1>(GetParam()).coefficients;
+// Sets the thread's SSE modes for its lifetime, as a host does on its audio
+// thread, and puts the previous ones back.
+class HostModes {
+public:
+    explicit HostModes(unsigned int modes) : saved_(_mm_getcsr()) {
+        _mm_setcsr((saved_ & ~kFlushToZeroAndDenormalsAreZero) | modes);
+    }
+    ~HostModes() { _mm_setcsr(saved_); }
+    HostModes(const HostModes&) = delete;
+    HostModes& operator=(const HostModes&) = delete;
+
+    static constexpr unsigned int kFlushToZeroAndDenormalsAreZero = 0x8040;
+
+private:
+    unsigned int saved_;
+};
+
+void expectMatchesPortable(const KernelCase& kernelCase, const ShapingCoefficients& coefficients) {
     uint32_t state = 0x9e3779b9u;
     for (int32_t blockCount : kBlockCounts) {
         const size_t frames = static_cast<size_t>(blockCount) * 8;
@@ -202,7 +230,7 @@ TEST_P(WideKernel, MatchesPortableBitForBit) {
         }
         for (size_t offset : {size_t{0}, size_t{1}, size_t{3}}) {
             for (Layout layout : {Layout::separate, Layout::inPlace, Layout::crossed}) {
-                const KernelRun wide = runKernel(kernel().kernel, coefficients, source0, source1,
+                const KernelRun wide = runKernel(kernelCase.kernel, coefficients, source0, source1,
                                                  blockCount, offset, layout);
                 const KernelRun portable = runKernel(shapeWideBlocksPortable, coefficients, source0,
                                                      source1, blockCount, offset, layout);
@@ -218,7 +246,7 @@ TEST_P(WideKernel, MatchesPortableBitForBit) {
                             << "blocks " << blockCount << ", offset " << offset << ", "
                             << layoutName(layout) << ", channel " << channel << ", index " << i
                             << " (frame " << static_cast<int64_t>(i) - static_cast<int64_t>(offset)
-                            << "): " << kernel().name << " " << bitsText(w[i]) << ", portable "
+                            << "): " << kernelCase.name << " " << bitsText(w[i]) << ", portable "
                             << bitsText(p[i]);
                     }
                 }
@@ -236,6 +264,18 @@ TEST_P(WideKernel, MatchesPortableBitForBit) {
             }
         }
     }
+}
+
+TEST_P(WideKernel, MatchesPortableBitForBit) {
+    const HostModes modes(0);
+    expectMatchesPortable(kernel(), std::get<1>(GetParam()).coefficients);
+}
+
+// Hosts that flush subnormal numbers to zero on their audio threads get the
+// same bits from every kernel too.
+TEST_P(WideKernel, MatchesPortableUnderHostFlushToZero) {
+    const HostModes modes(HostModes::kFlushToZeroAndDenormalsAreZero);
+    expectMatchesPortable(kernel(), std::get<1>(GetParam()).coefficients);
 }
 
 // With coefficients in range, no output of the wide path is NaN or beyond
