@@ -448,7 +448,8 @@ void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* 
                            const float* input1, float* output0, float* output1,
                            int32_t blockCount) {
     const WideCoefficients<Lanes16> c = broadcast(coefficients);
-    if (blockCount / 2 >= kDeepLoopMinPairs && isPositiveNormal(lowLaneBits(c.inputGain))) {
+    if (__builtin_expect(blockCount / 2 >= kDeepLoopMinPairs, 0) &&
+        isPositiveNormal(lowLaneBits(c.inputGain))) {
         shapeDeep(blockCount, input0, input1, output0, output1, c.inputGain, c.knee, c.scale,
                   c.crossfade, c.wet, c.outputGain);
         return;
