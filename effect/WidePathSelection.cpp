@@ -28,11 +28,11 @@ WideBlocksFunction selectWideBlocks() {
     // The two divisions per sample are the wide path's whole cost, so the
     // divider decides between the widths. On AMD family 1Ah (Zen 5) a
     // 512-bit division costs what a 256-bit one does and divides twice the
-    // lanes: on an EPYC of family 1Ah, 0.79 ns per 512-bit division against
-    // 0.80 ns per 256-bit one, and the module took 0.24 to 0.27 ns per
-    // stereo frame with the AVX-512 kernel against 0.50 to 0.52 ns with the
-    // AVX kernel, at every block size from 32 to 65536 frames (ostrel_bench,
-    // docs/performance.md). On Zen 4, which splits a 512-bit operation in
+    // lanes: on an EPYC of family 1Ah, 0.72 ns per 512-bit division against
+    // 0.73 ns per 256-bit one, and the module took 0.20 to 0.25 ns per
+    // stereo frame with the AVX-512 kernel, where the AVX kernel alone took
+    // 0.46 to 0.48 ns, at every block size from 32 to 65536 frames
+    // (ostrel_bench, docs/performance.md). On Zen 4, which splits a 512-bit operation in
     // two, and on Intel's processors a 512-bit division costs two 256-bit
     // ones (measured on such machines when this kernel was asked for), so
     // 512 bits gain nothing there and would only cost some of them clock
