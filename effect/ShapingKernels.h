@@ -26,10 +26,10 @@ struct ShapingCoefficients {
 // parameter changes and loaded whole, with relaxed order, by the kernels.
 using SharedCoefficients = std::atomic<float>[6];
 
-// Shapes blockCount whole blocks of eight frames of both channels, frames 0
-// to 8 * blockCount - 1, with each coefficient loaded once, before the first
-// block. Per block, both inputs are loaded before either output is stored,
-// so an output may be the very buffer of an input.
+// Shapes blockCount (0 or more) whole blocks of eight frames of both
+// channels, frames 0 to 8 * blockCount - 1, with each coefficient loaded
+// once, before the first block. Per block, both inputs are loaded before
+// either output is stored, so an output may be the very buffer of an input.
 //
 // The kernel loads the shared coefficients itself instead of taking a copy:
 // a copy made by the caller reaches the vectors only through the stack or

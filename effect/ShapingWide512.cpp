@@ -365,11 +365,18 @@ inline void shapePairs(const WideCoefficients<Lanes16>& c, const float* input0, 
 // holds eight vectors, and one step ahead is as deep as 32 registers go
 // without spilling; with the sample's sign it holds six, and three steps
 // ahead is the deepest that paid on Zen 5 (four spilled and lost half the
-// speed). The deep loop fills and drains more slowly, so runs shorter than
-// kDeepLoopMinPairs steps take the one-step loop.
+// speed). A deeper loop fills and drains more slowly, so the depth grows
+// with the run. Measured in the module on Zen 5: three steps ahead was up
+// to a fifth slower than one at 128 frames and ahead from 256 frames; two
+// steps ahead was about 5 % ahead of one at 128 frames; below that the
+// one-step loop, which starts fastest, stays.
 constexpr int kSampleSignAhead = 3;
 constexpr int32_t kDeepLoopMinPairs = 16;
-static_assert(kDeepLoopMinPairs >= kSampleSignAhead, "the deep loop starts with a full ring");
+constexpr int kMidAhead = 2;
+constexpr int32_t kMidLoopMinPairs = 8;
+static_assert(kDeepLoopMinPairs >= kSampleSignAhead && kMidLoopMinPairs >= kMidAhead &&
+                  kMidLoopMinPairs < kDeepLoopMinPairs,
+              "each deeper loop starts with a full ring");
 
 // Runs of every length with the product's sign, and short runs whatever the
 // gain, one step ahead: each step loads the next sixteen frames of both
@@ -380,7 +387,9 @@ static_assert(kDeepLoopMinPairs >= kSampleSignAhead, "the deep loop starts with 
 template <Product kProduct>
 inline void shapeBlocks(const WideCoefficients<Lanes16>& c, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t blockCount) {
-    const int32_t pairs = blockCount / 2;
+    // blockCount is never negative: a shift halves it in one instruction
+    // where a signed division takes three, which a 32-frame call shows.
+    const int32_t pairs = blockCount >> 1;
     if (pairs > 0) {
         Divided<Lanes16> current0 = divideStep<kProduct>(c, load(input0, __m512{}));
         Divided<Lanes16> current1 = divideStep<kProduct>(c, load(input1, __m512{}));
@@ -399,26 +408,27 @@ inline void shapeBlocks(const WideCoefficients<Lanes16>& c, const float* input0,
         store(output0 + last, finishStep(c, current0));
         store(output1 + last, finishStep(c, current1));
     }
-    if (blockCount % 2 != 0) {
+    if ((blockCount & 1) != 0) {
         shapeLastBlock<kProduct>(lowHalf(c), input0, input1, output0, output1, pairs * 16);
     }
 }
 
-// The deep loop, out of line: it spills a few vectors and so needs a stack
-// frame, which short calls should not pay for, and compiled on its own its
-// register allocation does not depend on the code around it (inlined into
-// the entry point, the same loop came out a tenth slower). The six
+// The deeper loops, out of line: they spill a few vectors and so need a stack
+// frame, which short calls should not pay for, and compiled on its own each
+// one's register allocation does not depend on the code around it (inlined
+// into the entry point, the three-step loop came out a tenth slower). The six
 // coefficients come in vector registers, as the entry point loaded them; the
 // count comes first so that the pointers stay in the registers they arrived
 // in at the entry point.
+template <int kAhead>
 OSTREL_OUT_OF_LINE void shapeDeep(int32_t blockCount, const float* input0, const float* input1,
                                   float* output0, float* output1, __m512 inputGain, __m512 knee,
                                   __m512 scale, __m512 crossfade, __m512 wet, __m512 outputGain) {
     const WideCoefficients<Lanes16> c =
         withConstants(inputGain, knee, scale, crossfade, wet, outputGain);
     const int32_t pairs = blockCount / 2;
-    shapePairs<Product::eitherOrder, SignSource::sample, kSampleSignAhead>(c, input0, input1,
-                                                                           output0, output1, pairs);
+    shapePairs<Product::eitherOrder, SignSource::sample, kAhead>(c, input0, input1, output0,
+                                                                 output1, pairs);
     if (blockCount % 2 != 0) {
         shapeLastBlock<Product::eitherOrder>(lowHalf(c), input0, input1, output0, output1,
                                              pairs * 16);
@@ -448,10 +458,15 @@ void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* 
                            const float* input1, float* output0, float* output1,
                            int32_t blockCount) {
     const WideCoefficients<Lanes16> c = broadcast(coefficients);
-    if (__builtin_expect(blockCount / 2 >= kDeepLoopMinPairs, 0) &&
+    if (__builtin_expect(blockCount / 2 >= kMidLoopMinPairs, 0) &&
         isPositiveNormal(lowLaneBits(c.inputGain))) {
-        shapeDeep(blockCount, input0, input1, output0, output1, c.inputGain, c.knee, c.scale,
-                  c.crossfade, c.wet, c.outputGain);
+        if (blockCount / 2 >= kDeepLoopMinPairs) {
+            shapeDeep<kSampleSignAhead>(blockCount, input0, input1, output0, output1, c.inputGain,
+                                        c.knee, c.scale, c.crossfade, c.wet, c.outputGain);
+        } else {
+            shapeDeep<kMidAhead>(blockCount, input0, input1, output0, output1, c.inputGain, c.knee,
+                                 c.scale, c.crossfade, c.wet, c.outputGain);
+        }
         return;
     }
     if (isNaN(c.inputGain)) {

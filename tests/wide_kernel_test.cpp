@@ -122,8 +122,8 @@ std::vector<CoefficientCase> coefficientCases() {
 
 // Block counts around every change of either kernel's loop structure, odd
 // and even, and long runs.
-const int32_t kBlockCounts[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  15,
-                                16, 17, 18, 20, 21, 22, 23, 33, 64, 129};
+const int32_t kBlockCounts[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  15, 16, 17,
+                                18, 20, 21, 22, 23, 33, 34, 36, 38, 39, 64, 129};
 
 // Frames of room before and after the blocks, filled with a sentinel that
 // must survive.
