@@ -25,11 +25,12 @@
 // started before the current step is finished. On Zen 5 every other
 // operation still costs, and how far ahead the loop can run decides how
 // close it gets to the divider's bound: three steps ahead it reaches about
-// nine tenths of it, one step ahead about eight. Three steps in flight need
-// more vector registers than the product's sign can be kept in, so that
-// deeper loop takes each output's sign from its input sample instead, where
-// the two are the same bit (see SignSource). The sign goes back in one
-// ternary-logic instruction either way (docs/performance.md).
+// nine tenths of it, one step ahead about eight tenths. With each vector's
+// product kept for its sign, more than one step in flight does not fit in
+// the 32 vector registers, so the deeper loops take each output's sign from
+// its input sample instead, where the two are the same bit (see
+// SignSource). The sign goes back in one ternary-logic instruction either
+// way (docs/performance.md).
 //
 // This file alone is compiled for AVX-512F (and AVX and FMA, which every
 // such processor has). Everything in it except the entry point stays in an
