@@ -14,17 +14,25 @@ if(NOT TARGET ostrel_lv2)
     return()
 endif()
 
-# The same adapter on the portable kernel, so every test runs both kernels.
-ostrel_add_lv2_module(ostrel_lv2_portable OSTREL_FORCE_PORTABLE)
-set_target_properties(ostrel_lv2_portable PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+# The same adapter forced to one kernel each: every test runs the portable
+# twin beside the shipped binary, and the processing tests run every kernel
+# the processor can run.
+foreach(kernel IN ITEMS portable avx avx512)
+    string(TOUPPER ${kernel} upper)
+    ostrel_add_lv2_module(ostrel_lv2_${kernel} OSTREL_FORCE_${upper})
+    set_target_properties(ostrel_lv2_${kernel} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endforeach()
 
 add_library(ostrel_lv2_harness STATIC lv2_harness.cpp)
-target_link_libraries(ostrel_lv2_harness PUBLIC ostrel_host GTest::gtest)
+target_link_libraries(ostrel_lv2_harness PUBLIC ostrel_host ostrel_test_support GTest::gtest)
 target_include_directories(ostrel_lv2_harness PUBLIC ${PROJECT_SOURCE_DIR})
 target_include_directories(ostrel_lv2_harness SYSTEM PUBLIC ${OSTREL_LV2_INCLUDE_DIR})
 target_compile_definitions(ostrel_lv2_harness PRIVATE
     OSTREL_LV2_BINARY_PATH="$<TARGET_FILE:ostrel_lv2>"
     OSTREL_LV2_PORTABLE_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_portable>"
+    OSTREL_LV2_AVX_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_avx>"
+    OSTREL_LV2_AVX512_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_avx512>"
     OSTREL_LV2_BUNDLE_FOLDER="${PROJECT_BINARY_DIR}/lv2")
 ostrel_warnings(ostrel_lv2_harness)
 
@@ -35,7 +43,8 @@ function(ostrel_lv2_test name)
     target_link_libraries(${name} PRIVATE ostrel_lv2_harness ostrel_processing_harness
                                           GTest::gtest_main)
     ostrel_warnings(${name})
-    add_dependencies(${name} ostrel_lv2 ostrel_lv2_portable)
+    add_dependencies(${name} ostrel_lv2 ostrel_lv2_portable ostrel_lv2_avx ostrel_lv2_avx512
+                             ostrel ostrel_portable ostrel_avx ostrel_avx512)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -81,6 +81,9 @@ class Lv2Layouts : public ::testing::TestWithParam<std::tuple<BinaryUnderTest, L
 
 TEST_P(Lv2Layouts, RunMatchesReferenceBitForBit) {
     const BinaryUnderTest& binary = std::get<0>(GetParam());
+    if (binary.unavailable != nullptr) {
+        GTEST_SKIP() << binary.kernel << ": " << binary.unavailable;
+    }
     const Layout& layout = std::get<1>(GetParam());
     std::mt19937 random(20250107u);
     for (const CoefficientSet& set : processing::coefficientSets(6, 11u)) {
@@ -101,7 +104,7 @@ TEST_P(Lv2Layouts, RunMatchesReferenceBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kernels, Lv2Layouts,
-    ::testing::Combine(::testing::ValuesIn(lv2_testing::binariesUnderTest()),
+    ::testing::Combine(::testing::ValuesIn(lv2_testing::kernelBinariesUnderTest()),
                        ::testing::ValuesIn(processing::allLayouts())),
     [](const ::testing::TestParamInfo<std::tuple<BinaryUnderTest, Layout>>& info) {
         return std::string(std::get<0>(info.param).kernel) + "_" + std::get<1>(info.param).name;

@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "host/DynamicLibrary.h"
+#include "tests/support/TestModule.h"
 
 namespace lv2_testing {
 
@@ -41,6 +43,25 @@ const std::vector<BinaryUnderTest>& binariesUnderTest() {
         {"shipped", OSTREL_LV2_BINARY_PATH},
         {"portable", OSTREL_LV2_PORTABLE_BINARY_PATH},
     };
+    return binaries;
+}
+
+const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
+    static const std::vector<BinaryUnderTest> binaries = [] {
+        // Whether this processor runs each kernel, as for the VST 2 module
+        // of the same kernel.
+        std::vector<BinaryUnderTest> all;
+        for (const testing_support::ModuleUnderTest& module :
+             testing_support::kernelModulesUnderTest()) {
+            const std::string kernel = module.kernel;
+            const char* path = kernel == "shipped"  ? OSTREL_LV2_BINARY_PATH
+                               : kernel == "avx512" ? OSTREL_LV2_AVX512_BINARY_PATH
+                               : kernel == "avx"    ? OSTREL_LV2_AVX_BINARY_PATH
+                                                    : OSTREL_LV2_PORTABLE_BINARY_PATH;
+            all.push_back({module.kernel, path, module.unavailable});
+        }
+        return all;
+    }();
     return binaries;
 }
 

@@ -22,10 +22,12 @@ constexpr uint32_t kOutputRight = 3;
 constexpr uint32_t kFirstControl = 4;  // then the six parameters in order
 constexpr uint32_t kPortCount = 10;
 
-// A binary under test and the name of its wide kernel.
+// A binary under test and the name of its wide kernel; for the processing
+// tests also why this processor cannot run that kernel (null where it can).
 struct BinaryUnderTest {
-    const char* kernel;  // "shipped" or "portable"
+    const char* kernel;  // "shipped", "avx512", "avx" or "portable"
     const char* path;
+    const char* unavailable = nullptr;
 };
 
 inline void PrintTo(const BinaryUnderTest& binary, std::ostream* out) { *out << binary.kernel; }
@@ -33,6 +35,10 @@ inline void PrintTo(const BinaryUnderTest& binary, std::ostream* out) { *out << 
 // The bundle's binary (AVX and FMA on a processor that has them) and a test
 // build that always takes the portable kernel.
 const std::vector<BinaryUnderTest>& binariesUnderTest();
+// Every wide kernel, each in a binary of its own: the shipped one, the twins
+// forced to the AVX-512 and the AVX kernel (on x86-64, unavailable where the
+// processor lacks the instructions), and the portable one.
+const std::vector<BinaryUnderTest>& kernelBinariesUnderTest();
 // The folder that holds the built bundle ostrel.lv2 and nothing else: the
 // value for LV2_PATH.
 const char* bundleFolder();

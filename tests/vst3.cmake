@@ -1,12 +1,18 @@
 # The VST 3 bundle: its binary reached through GetPluginFactory as a host
-# does, on both kernels (the shipped bundle and a test bundle that always
-# takes the portable kernel); real-time counting and lifetimes; the bundle's
-# files and its installed layout. The binaries' exports and imports are
-# checked with every other module's (tests/CMakeLists.txt).
+# does, on the shipped bundle and a test bundle that always takes the
+# portable kernel, and its processing on twins forced to every other kernel
+# too; real-time counting and lifetimes; the bundle's files and its
+# installed layout. The binaries' exports and imports are checked with every
+# other module's (tests/CMakeLists.txt).
 
-# The same adapter on the portable kernel, in a bundle folder of its own.
-set(vst3_portable_bundle ${CMAKE_CURRENT_BINARY_DIR}/vst3-portable/Ostrel.vst3)
-ostrel_add_vst3_module(ostrel_vst3_portable ${vst3_portable_bundle} OSTREL_FORCE_PORTABLE)
+# The same adapter forced to one kernel each, in bundle folders of their
+# own, as the VST 2 module's twins: the processing tests run every kernel the
+# processor can run.
+foreach(kernel IN ITEMS portable avx avx512)
+    string(TOUPPER ${kernel} upper)
+    ostrel_add_vst3_module(ostrel_vst3_${kernel}
+        ${CMAKE_CURRENT_BINARY_DIR}/vst3-${kernel}/Ostrel.vst3 OSTREL_FORCE_${upper})
+endforeach()
 
 add_library(ostrel_vst3_harness STATIC vst3_harness.cpp)
 target_link_libraries(ostrel_vst3_harness PUBLIC ostrel_test_support ostrel_host GTest::gtest)
@@ -15,11 +21,15 @@ if(WIN32)
     # Relative to the test programs, which all sit in this folder.
     target_compile_definitions(ostrel_vst3_harness PRIVATE
         OSTREL_VST3_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3>,${CMAKE_CURRENT_BINARY_DIR}>"
-        OSTREL_VST3_PORTABLE_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3_portable>,${CMAKE_CURRENT_BINARY_DIR}>")
+        OSTREL_VST3_PORTABLE_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3_portable>,${CMAKE_CURRENT_BINARY_DIR}>"
+        OSTREL_VST3_AVX_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3_avx>,${CMAKE_CURRENT_BINARY_DIR}>"
+        OSTREL_VST3_AVX512_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3_avx512>,${CMAKE_CURRENT_BINARY_DIR}>")
 else()
     target_compile_definitions(ostrel_vst3_harness PRIVATE
         OSTREL_VST3_BINARY_PATH="$<TARGET_FILE:ostrel_vst3>"
-        OSTREL_VST3_PORTABLE_BINARY_PATH="$<TARGET_FILE:ostrel_vst3_portable>")
+        OSTREL_VST3_PORTABLE_BINARY_PATH="$<TARGET_FILE:ostrel_vst3_portable>"
+        OSTREL_VST3_AVX_BINARY_PATH="$<TARGET_FILE:ostrel_vst3_avx>"
+        OSTREL_VST3_AVX512_BINARY_PATH="$<TARGET_FILE:ostrel_vst3_avx512>")
 endif()
 ostrel_warnings(ostrel_vst3_harness)
 # The plug-in's objects carry no type information (the module is built
@@ -37,7 +47,8 @@ function(ostrel_vst3_test name)
     target_link_libraries(${name} PRIVATE ostrel_vst3_harness ostrel_processing_harness
                                           GTest::gtest_main)
     ostrel_warnings(${name})
-    add_dependencies(${name} ostrel_vst3 ostrel_vst3_portable ostrel ostrel_portable)
+    add_dependencies(${name} ostrel_vst3 ostrel_vst3_portable ostrel_vst3_avx ostrel_vst3_avx512
+                             ostrel ostrel_portable ostrel_avx ostrel_avx512)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -48,7 +59,7 @@ ostrel_vst3_test(ostrel_vst3_lifetime_tests vst3_lifetime_test.cpp)
 if(WIN32)
     find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump REQUIRED)
     string(REPLACE ";" "\\;" vst3_exports "${OSTREL_VST3_EXPORTS}")
-    foreach(module ostrel_vst3 ostrel_vst3_portable)
+    foreach(module ostrel_vst3 ostrel_vst3_portable ostrel_vst3_avx ostrel_vst3_avx512)
         add_test(NAME WindowsModule.ExportsAndImports.${module}
             COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
                 "-DEXPORTS=${vst3_exports}"

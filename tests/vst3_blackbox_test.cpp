@@ -121,8 +121,8 @@ TEST_P(Vst3Binaries, TwoClassesProcessorThenController) {
 }
 
 TEST_P(Vst3Binaries, FactoryAnswersItsInterfacesOnly) {
-    for (const Tuid* iid : {&kFUnknownIid, &kIPluginFactoryIid, &kIPluginFactory2Iid,
-                            &kIPluginFactory3Iid}) {
+    for (const Tuid* iid :
+         {&kFUnknownIid, &kIPluginFactoryIid, &kIPluginFactory2Iid, &kIPluginFactory3Iid}) {
         void* object = nullptr;
         EXPECT_EQ(factory()->queryInterface(iid->bytes, &object), kResultOk);
         EXPECT_EQ(object, static_cast<void*>(factory()));
@@ -180,9 +180,12 @@ TEST_P(Vst3Binaries, ProcessorAnswersItsInterfacesWithTheirOwnPointers) {
     ASSERT_EQ(factory()->createInstance(processorClassId().bytes, kFUnknownIid.bytes, &object),
               kResultOk);
     auto* unknown = static_cast<FUnknown*>(object);
-    const Tuid* answered[] = {&kFUnknownIid,        &kIPluginBaseIid,
-                              &kIComponentIid,      &kIAudioProcessorIid,
-                              &kIProcessContextRequirementsIid, &kIConnectionPointIid};
+    const Tuid* answered[] = {&kFUnknownIid,
+                              &kIPluginBaseIid,
+                              &kIComponentIid,
+                              &kIAudioProcessorIid,
+                              &kIProcessContextRequirementsIid,
+                              &kIConnectionPointIid};
     std::vector<void*> pointers;
     for (const Tuid* iid : answered) {
         void* answer = nullptr;
@@ -218,9 +221,9 @@ TEST_P(Vst3Binaries, ProcessorAnswersItsInterfacesWithTheirOwnPointers) {
 
 TEST_P(Vst3Binaries, ControllerAnswersItsInterfacesAndHasNoEditor) {
     void* object = nullptr;
-    ASSERT_EQ(factory()->createInstance(controllerClassId().bytes, kIEditControllerIid.bytes,
-                                        &object),
-              kResultOk);
+    ASSERT_EQ(
+        factory()->createInstance(controllerClassId().bytes, kIEditControllerIid.bytes, &object),
+        kResultOk);
     auto* controller = static_cast<IEditController*>(object);
     for (const Tuid* iid : {&kFUnknownIid, &kIPluginBaseIid, &kIEditControllerIid, &kIUnitInfoIid,
                             &kIConnectionPointIid}) {
@@ -352,10 +355,10 @@ TEST_P(Vst3Binaries, OnlyStereoToStereoIsAcceptedAndTheBusesStayStereo) {
     for (const Row& row : rows) {
         std::vector<SpeakerArrangement> inputs = row.inputs;
         std::vector<SpeakerArrangement> outputs = row.outputs;
-        EXPECT_EQ(plugin.processor->setBusArrangements(
-                      inputs.empty() ? nullptr : inputs.data(), static_cast<int32_t>(inputs.size()),
-                      outputs.empty() ? nullptr : outputs.data(),
-                      static_cast<int32_t>(outputs.size())),
+        EXPECT_EQ(plugin.processor->setBusArrangements(inputs.empty() ? nullptr : inputs.data(),
+                                                       static_cast<int32_t>(inputs.size()),
+                                                       outputs.empty() ? nullptr : outputs.data(),
+                                                       static_cast<int32_t>(outputs.size())),
                   row.expected)
             << row.name;
         for (BusDirection dir : {kInput, kOutput}) {
@@ -421,8 +424,8 @@ TEST_P(Vst3Binaries, SevenParametersWithStableIdsNamesUnitsAndDefaults) {
 }
 
 std::vector<float> textProbeValues() {
-    return {0.0f, 1e-6f, 0.001f, 0.01f, 0.1f, 0.125f, 0.25f, 1.0f / 3.0f, 0.5f, 0.6f,
-            0.75f, 0.9f, 0.999f, 0.9999f, 1.0f};
+    return {0.0f, 1e-6f, 0.001f, 0.01f, 0.1f,   0.125f,  0.25f, 1.0f / 3.0f,
+            0.5f, 0.6f,  0.75f,  0.9f,  0.999f, 0.9999f, 1.0f};
 }
 
 // The VST 2 module's display for parameter index at value.
@@ -450,9 +453,9 @@ TEST_P(Vst3Binaries, StringsAreTheVst2DisplayTextsAndParseBack) {
                  {text, text + " " + parameter.units, "  " + text + "  "}) {
                 std::u16string typed16 = utf16Of(typed);
                 ParamValue parsed = -1.0;
-                ASSERT_EQ(plugin.controller->getParamValueByString(parameter.id, typed16.data(),
-                                                                   parsed),
-                          kResultOk)
+                ASSERT_EQ(
+                    plugin.controller->getParamValueByString(parameter.id, typed16.data(), parsed),
+                    kResultOk)
                     << typed;
                 EXPECT_GE(parsed, 0.0);
                 EXPECT_LE(parsed, 1.0);
@@ -642,6 +645,7 @@ class Vst3Layouts : public ::testing::TestWithParam<std::tuple<BinaryUnderTest, 
 
 TEST_P(Vst3Layouts, ProcessMatchesReferenceBitForBit) {
     const BinaryUnderTest& binary = std::get<0>(GetParam());
+    OSTREL_SKIP_UNAVAILABLE(binary);
     const Layout& layout = std::get<1>(GetParam());
     std::mt19937 random(20261225u);
     for (const CoefficientSet& set : processing::coefficientSets(5, 29u)) {
@@ -667,7 +671,7 @@ TEST_P(Vst3Layouts, ProcessMatchesReferenceBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kernels, Vst3Layouts,
-    ::testing::Combine(::testing::ValuesIn(binariesUnderTest()),
+    ::testing::Combine(::testing::ValuesIn(kernelBinariesUnderTest()),
                        ::testing::ValuesIn(processing::allLayouts())),
     [](const ::testing::TestParamInfo<std::tuple<BinaryUnderTest, Layout>>& info) {
         return std::string(std::get<0>(info.param).kernel) + "_" + std::get<1>(info.param).name;
@@ -699,7 +703,8 @@ void applyChange(reference::ParameterValues& values, const TimedChange& change) 
     values[change.id] = static_cast<float>(std::min(1.0, std::max(0.0, change.value)));
 }
 
-PieceResult referencePieces(reference::ParameterValues values, const std::vector<TimedChange>& changes,
+PieceResult referencePieces(reference::ParameterValues values,
+                            const std::vector<TimedChange>& changes,
                             const std::vector<float>& input0, const std::vector<float>& input1) {
     const int32_t frames = static_cast<int32_t>(input0.size());
     PieceResult result{std::vector<float>(input0.size()), std::vector<float>(input1.size())};
@@ -774,10 +779,13 @@ std::vector<ChangeCase> changeCases() {
         {"last_frame", 67, {{66, 5, 0.05}}},
         {"at_the_end", 67, {{67, 5, 0.05}}},
         {"past_the_end", 20, {{500, 0, 1.0}}},
-        {"every_parameter", 100,
+        {"every_parameter",
+         100,
          {{3, 0, 0.3}, {13, 1, 0.6}, {23, 2, 0.9}, {43, 3, 0.2}, {63, 4, 0.8}, {83, 5, 0.4}}},
         {"program_change", 64, {{12, kProgramId, 1.0 / 3.0}}},
-        {"program_then_edit", 64, {{0, kProgramId, 1.0}, {17, 2, 0.5}, {40, kProgramId, 2.0 / 3.0}}},
+        {"program_then_edit",
+         64,
+         {{0, kProgramId, 1.0}, {17, 2, 0.5}, {40, kProgramId, 2.0 / 3.0}}},
         {"jump_as_two_points", 50, {{19, 0, 0.1}, {20, 0, 0.95}}},
         {"long_call", 4099, {{1, 0, 0.8}, {1000, 3, 0.0}, {4095, 1, 1.0}}},
         {"out_of_range_values", 48, {{4, 0, 1.5}, {30, 2, -0.5}}},
@@ -819,12 +827,13 @@ class Vst3Changes : public ::testing::TestWithParam<std::tuple<size_t, ChangeCas
 TEST_P(Vst3Changes, EachPieceIsAVst2CallOfThatManyFrames) {
     const size_t kernel = std::get<0>(GetParam());
     const ChangeCase& row = std::get<1>(GetParam());
-    const BinaryUnderTest& binary = binariesUnderTest()[kernel];
-    const char* vst2Path = testing_support::modulesUnderTest()[kernel].path;
+    const BinaryUnderTest& binary = kernelBinariesUnderTest()[kernel];
+    OSTREL_SKIP_UNAVAILABLE(binary);
+    const char* vst2Path = binary.vst2Path;
     std::mt19937 random(static_cast<uint32_t>(row.frames) * 7919u);
     const reference::ParameterValues start = reference::factoryPrograms()[3].values;
-    for (const Layout& layout : {processing::allLayouts()[0], processing::allLayouts()[4],
-                                 processing::allLayouts()[7]}) {
+    for (const Layout& layout :
+         {processing::allLayouts()[0], processing::allLayouts()[4], processing::allLayouts()[7]}) {
         SCOPED_TRACE(layout.name);
         const std::vector<float> content0 = processing::mixedContent(random, row.frames);
         const std::vector<float> content1 = processing::mixedContent(random, row.frames);
@@ -862,9 +871,10 @@ TEST_P(Vst3Changes, EachPieceIsAVst2CallOfThatManyFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offsets, Vst3Changes,
-    ::testing::Combine(::testing::Values(size_t{0}, size_t{1}), ::testing::ValuesIn(changeCases())),
+    ::testing::Combine(::testing::Range(size_t{0}, kernelBinariesUnderTest().size()),
+                       ::testing::ValuesIn(changeCases())),
     [](const ::testing::TestParamInfo<std::tuple<size_t, ChangeCase>>& info) {
-        return std::string(binariesUnderTest()[std::get<0>(info.param)].kernel) + "_" +
+        return std::string(kernelBinariesUnderTest()[std::get<0>(info.param)].kernel) + "_" +
                std::get<1>(info.param).name;
     });
 
@@ -897,9 +907,7 @@ TEST_P(Vst3Binaries, ChangesAHostGotWrongAreSkippedOrClamped) {
              q.add(0, 9, 0.75);
          },
          {{9, 0, 0.75}}},
-        {"negative offset",
-         [](ParameterChanges& q) { q.add(2, -40, 0.9); },
-         {{0, 2, 0.9}}},
+        {"negative offset", [](ParameterChanges& q) { q.add(2, -40, 0.9); }, {{0, 2, 0.9}}},
         {"a point the queue cannot deliver",
          [](ParameterChanges& q) {
              ParameterQueue& queue = q.queue(3);
@@ -1045,12 +1053,9 @@ TEST_P(Vst3Binaries, OutputSilenceFlagsNameTheChannelsThatAreAllZero) {
         uint64_t inputFlags;
     };
     const Row rows[] = {
-        {"both silent", true, true, 3},
-        {"left silent", true, false, 1},
-        {"right silent", false, true, 2},
-        {"neither", false, false, 0},
-        {"silent, flags not set", true, true, 0},
-        {"flags wrongly set", false, false, 3},
+        {"both silent", true, true, 3},           {"left silent", true, false, 1},
+        {"right silent", false, true, 2},         {"neither", false, false, 0},
+        {"silent, flags not set", true, true, 0}, {"flags wrongly set", false, false, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

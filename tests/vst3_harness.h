@@ -23,10 +23,14 @@ namespace vst3_testing {
 
 using namespace ostrel::vst3;
 
-// A binary under test and the name of its wide kernel.
+// A binary under test and the name of its wide kernel; for the processing
+// tests also the VST 2 module built with the same kernel, and why this
+// processor cannot run that kernel (null where it can).
 struct BinaryUnderTest {
-    const char* kernel;  // "shipped" or "portable"
+    const char* kernel;  // "shipped", "avx512", "avx" or "portable"
     const char* path;
+    const char* vst2Path = nullptr;
+    const char* unavailable = nullptr;
 };
 
 inline void PrintTo(const BinaryUnderTest& binary, std::ostream* out) { *out << binary.kernel; }
@@ -34,6 +38,18 @@ inline void PrintTo(const BinaryUnderTest& binary, std::ostream* out) { *out << 
 // The bundle's binary and the test build that always takes the portable
 // kernel, each in a bundle folder of its own.
 const std::vector<BinaryUnderTest>& binariesUnderTest();
+// Every wide kernel, each in a bundle of its own: the shipped binary, the
+// twins forced to the AVX-512 and the AVX kernel (on x86-64, unavailable
+// where the processor lacks the instructions), and the portable one.
+const std::vector<BinaryUnderTest>& kernelBinariesUnderTest();
+
+// Skips the test, saying why, where the processor cannot run the kernel.
+#define OSTREL_SKIP_UNAVAILABLE(binary)                                      \
+    do {                                                                     \
+        if ((binary).unavailable != nullptr) {                               \
+            GTEST_SKIP() << (binary).kernel << ": " << (binary).unavailable; \
+        }                                                                    \
+    } while (false)
 const char* shippedBinaryPath();
 // The shipped bundle folder (…/Ostrel.vst3).
 std::string shippedBundlePath();
@@ -177,14 +193,15 @@ public:
         return static_cast<int32_t>(queues_.size());
     }
     IParamValueQueue* OSTREL_VST3_CALL getParameterData(int32_t index) override;
-    IParamValueQueue* OSTREL_VST3_CALL addParameterData(const ParamID& id,
-                                                        int32_t& index) override;
+    IParamValueQueue* OSTREL_VST3_CALL addParameterData(const ParamID& id, int32_t& index) override;
 
     // The queue of id, a new one at the end if there is none yet.
     ParameterQueue& queue(ParamID id);
     // A new queue for id even if one exists (hosts should not, but may).
     ParameterQueue& extraQueue(ParamID id);
-    void add(ParamID id, int32_t offset, double value) { queue(id).points.push_back({offset, value}); }
+    void add(ParamID id, int32_t offset, double value) {
+        queue(id).points.push_back({offset, value});
+    }
 
 protected:
     const Tuid& interfaceId() const override { return kIParameterChangesIid; }
