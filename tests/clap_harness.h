@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "clap/ClapInterface.h"
+#include "tests/support/SkipUnavailable.h"
 
 namespace clap_testing {
 
@@ -41,14 +42,6 @@ const std::vector<BinaryUnderTest>& binariesUnderTest();
 // lacks the instructions), and the portable one.
 const std::vector<BinaryUnderTest>& kernelBinariesUnderTest();
 std::string kernelName(const ::testing::TestParamInfo<BinaryUnderTest>& info);
-
-// Skips the test, saying why, where the processor cannot run the kernel.
-#define OSTREL_SKIP_UNAVAILABLE(binary)                                      \
-    do {                                                                     \
-        if ((binary).unavailable != nullptr) {                               \
-            GTEST_SKIP() << (binary).kernel << ": " << (binary).unavailable; \
-        }                                                                    \
-    } while (false)
 
 // The entry of the file at path, loaded and initialised once per process
 // and kept; fails the test and answers null when that does not work.

@@ -13,6 +13,7 @@
 
 #include "tests/lv2_harness.h"
 #include "tests/processing_harness.h"
+#include "tests/support/SkipUnavailable.h"
 
 namespace {
 
@@ -81,9 +82,7 @@ class Lv2Layouts : public ::testing::TestWithParam<std::tuple<BinaryUnderTest, L
 
 TEST_P(Lv2Layouts, RunMatchesReferenceBitForBit) {
     const BinaryUnderTest& binary = std::get<0>(GetParam());
-    if (binary.unavailable != nullptr) {
-        GTEST_SKIP() << binary.kernel << ": " << binary.unavailable;
-    }
+    OSTREL_SKIP_UNAVAILABLE(binary);
     const Layout& layout = std::get<1>(GetParam());
     std::mt19937 random(20250107u);
     for (const CoefficientSet& set : processing::coefficientSets(6, 11u)) {

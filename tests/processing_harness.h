@@ -16,6 +16,7 @@
 #include "host/EffectInstance.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
+#include "tests/support/SkipUnavailable.h"
 #include "tests/support/TestModule.h"
 
 namespace testing_support {
@@ -40,12 +41,7 @@ const ModuleUnderTest& moduleOf(const std::tuple<ModuleUnderTest, Rest...>& para
 template <typename Param>
 class KernelModuleTest : public ::testing::TestWithParam<Param> {
 protected:
-    void SetUp() override {
-        const ModuleUnderTest& module = moduleOf(this->GetParam());
-        if (module.unavailable != nullptr) {
-            GTEST_SKIP() << module.kernel << ": " << module.unavailable;
-        }
-    }
+    void SetUp() override { OSTREL_SKIP_UNAVAILABLE(moduleOf(this->GetParam())); }
 };
 
 // A signalling NaN: arithmetic never produces one, so a guard that still

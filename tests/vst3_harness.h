@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/SkipUnavailable.h"
 #include "vst3/Vst3Interfaces.h"
 
 namespace vst3_testing {
@@ -43,13 +44,6 @@ const std::vector<BinaryUnderTest>& binariesUnderTest();
 // where the processor lacks the instructions), and the portable one.
 const std::vector<BinaryUnderTest>& kernelBinariesUnderTest();
 
-// Skips the test, saying why, where the processor cannot run the kernel.
-#define OSTREL_SKIP_UNAVAILABLE(binary)                                      \
-    do {                                                                     \
-        if ((binary).unavailable != nullptr) {                               \
-            GTEST_SKIP() << (binary).kernel << ": " << (binary).unavailable; \
-        }                                                                    \
-    } while (false)
 const char* shippedBinaryPath();
 // The shipped bundle folder (…/Ostrel.vst3).
 std::string shippedBundlePath();
