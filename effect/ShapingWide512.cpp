@@ -436,9 +436,9 @@ OSTREL_OUT_OF_LINE void shapeDeep(int32_t blockCount, const float* input0, const
     }
 }
 
-// A NaN gain, which only a parameter value out of range gives, out of line
-// too: its sample-first products hold the entry point's registers no other
-// call needs.
+// A NaN gain, which only a parameter value out of range gives, is out of
+// line too: inlined, its loop of sample-first products cost the entry point
+// a stack frame that every call paid.
 OSTREL_OUT_OF_LINE void shapeWithNaNGain(int32_t blockCount, const float* input0,
                                          const float* input1, float* output0, float* output1,
                                          __m512 inputGain, __m512 knee, __m512 scale,
@@ -451,10 +451,11 @@ OSTREL_OUT_OF_LINE void shapeWithNaNGain(int32_t blockCount, const float* input0
 }  // namespace
 
 // Only dispatch here: the short runs' loop is inlined below, the others are
-// jumped to with the coefficients in registers. Written in this order the
-// entry point needs no stack frame and no saved register, which at host
-// blocks of 32 frames show; with the length tested first GCC 12 gave it
-// both.
+// jumped to with the coefficients in registers. The length comes first,
+// marked unlikely, so a short call falls straight through to the one-step
+// loop behind one comparison; and with the out-of-line loops taking the
+// count first, the entry point needs no stack frame and saves no register,
+// which at host blocks of 32 frames shows.
 void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* input0,
                            const float* input1, float* output0, float* output1,
                            int32_t blockCount) {
