@@ -33,21 +33,18 @@ const std::vector<BinaryUnderTest>& binariesUnderTest() {
 }
 
 const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
-    static const std::string shipped = testing_support::builtModulePath(OSTREL_CLAP_PATH);
-    static const std::string avx512 = testing_support::builtModulePath(OSTREL_CLAP_AVX512_PATH);
-    static const std::string avx = testing_support::builtModulePath(OSTREL_CLAP_AVX_PATH);
-    static const std::string portable = testing_support::builtModulePath(OSTREL_CLAP_PORTABLE_PATH);
+    static const testing_support::KernelTwins twins{
+        testing_support::builtModulePath(OSTREL_CLAP_PATH),
+        testing_support::builtModulePath(OSTREL_CLAP_AVX512_PATH),
+        testing_support::builtModulePath(OSTREL_CLAP_AVX_PATH),
+        testing_support::builtModulePath(OSTREL_CLAP_PORTABLE_PATH)};
     static const std::vector<BinaryUnderTest> binaries = [] {
         // The VST 2 module of each kernel, and whether this processor runs it.
         std::vector<BinaryUnderTest> all;
         for (const testing_support::ModuleUnderTest& module :
              testing_support::kernelModulesUnderTest()) {
-            const std::string kernel = module.kernel;
-            const std::string& path = kernel == "shipped"  ? shipped
-                                      : kernel == "avx512" ? avx512
-                                      : kernel == "avx"    ? avx
-                                                           : portable;
-            all.push_back({module.kernel, path.c_str(), module.path, module.unavailable});
+            all.push_back(
+                {module.kernel, twins.of(module).c_str(), module.path, module.unavailable});
         }
         return all;
     }();

@@ -47,18 +47,16 @@ const std::vector<BinaryUnderTest>& binariesUnderTest() {
 }
 
 const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
+    static const testing_support::KernelTwins twins{
+        OSTREL_LV2_BINARY_PATH, OSTREL_LV2_AVX512_BINARY_PATH, OSTREL_LV2_AVX_BINARY_PATH,
+        OSTREL_LV2_PORTABLE_BINARY_PATH};
     static const std::vector<BinaryUnderTest> binaries = [] {
         // Whether this processor runs each kernel, as for the VST 2 module
         // of the same kernel.
         std::vector<BinaryUnderTest> all;
         for (const testing_support::ModuleUnderTest& module :
              testing_support::kernelModulesUnderTest()) {
-            const std::string kernel = module.kernel;
-            const char* path = kernel == "shipped"  ? OSTREL_LV2_BINARY_PATH
-                               : kernel == "avx512" ? OSTREL_LV2_AVX512_BINARY_PATH
-                               : kernel == "avx"    ? OSTREL_LV2_AVX_BINARY_PATH
-                                                    : OSTREL_LV2_PORTABLE_BINARY_PATH;
-            all.push_back({module.kernel, path, module.unavailable});
+            all.push_back({module.kernel, twins.of(module).c_str(), module.unavailable});
         }
         return all;
     }();

@@ -63,20 +63,16 @@ const std::vector<BinaryUnderTest>& binariesUnderTest() {
 }
 
 const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
-    static const std::string avx512 =
-        testing_support::builtModulePath(OSTREL_VST3_AVX512_BINARY_PATH);
-    static const std::string avx = testing_support::builtModulePath(OSTREL_VST3_AVX_BINARY_PATH);
+    static const testing_support::KernelTwins twins{
+        shippedPath(), testing_support::builtModulePath(OSTREL_VST3_AVX512_BINARY_PATH),
+        testing_support::builtModulePath(OSTREL_VST3_AVX_BINARY_PATH), portablePath()};
     static const std::vector<BinaryUnderTest> binaries = [] {
         // The VST 2 module of each kernel, and whether this processor runs it.
         std::vector<BinaryUnderTest> all;
         for (const testing_support::ModuleUnderTest& module :
              testing_support::kernelModulesUnderTest()) {
-            const std::string kernel = module.kernel;
-            const std::string& path = kernel == "shipped"  ? shippedPath()
-                                      : kernel == "avx512" ? avx512
-                                      : kernel == "avx"    ? avx
-                                                           : portablePath();
-            all.push_back({module.kernel, path.c_str(), module.path, module.unavailable});
+            all.push_back(
+                {module.kernel, twins.of(module).c_str(), module.path, module.unavailable});
         }
         return all;
     }();

@@ -121,6 +121,14 @@ const std::vector<ModuleUnderTest>& kernelModulesUnderTest() {
 
 const char* shippedModulePath() { return shippedPath().c_str(); }
 
+const std::string& KernelTwins::of(const ModuleUnderTest& module) const {
+    const std::string kernel = module.kernel;
+    return kernel == "shipped"  ? shipped
+           : kernel == "avx512" ? avx512
+           : kernel == "avx"    ? avx
+                                : portable;
+}
+
 ostrel::host::ModuleLibrary& loadedModule(const std::string& path) {
     static std::map<std::string, std::unique_ptr<ostrel::host::ModuleLibrary>> loaded;
     auto found = loaded.find(path);

@@ -33,6 +33,17 @@ const std::vector<ModuleUnderTest>& modulesUnderTest();
 const std::vector<ModuleUnderTest>& kernelModulesUnderTest();
 const char* shippedModulePath();
 
+// Another format's binaries, one for each kernel of kernelModulesUnderTest().
+struct KernelTwins {
+    std::string shipped;
+    std::string avx512;
+    std::string avx;
+    std::string portable;
+
+    // The binary with the kernel of the VST 2 module given.
+    const std::string& of(const ModuleUnderTest& module) const;
+};
+
 // Loads a module once per process and keeps it loaded; fails the test if it
 // cannot be loaded.
 ostrel::host::ModuleLibrary& loadedModule(const std::string& path);
