@@ -16,16 +16,14 @@ struct Kernel {
     ostrel::WideBlocksFunction function;
 };
 
-// The portable kernel, and the vector kernel where the processor has it.
+// The wide kernels this processor can run, the portable one first.
 inline std::vector<Kernel> availableKernels() {
-    std::vector<Kernel> kernels{{"portable", ostrel::shapeWideBlocksPortable}};
-#if defined(__x86_64__)
-    if (ostrel::processorHasAvxAndFma()) {
-        kernels.push_back({"avx", ostrel::shapeWideBlocksAvx});
+    std::vector<Kernel> kernels;
+    for (const testing_support::KernelCase& kernel : testing_support::wideKernelCases()) {
+        if (kernel.runsHere()) {
+            kernels.push_back({kernel.name, kernel.kernel});
+        }
     }
-#elif defined(__aarch64__)
-    kernels.push_back({"neon", ostrel::shapeWideBlocksNeon});
-#endif
     return kernels;
 }
 

@@ -123,10 +123,19 @@ const char* shippedModulePath() { return shippedPath().c_str(); }
 
 const std::string& KernelTwins::of(const ModuleUnderTest& module) const {
     const std::string kernel = module.kernel;
-    return kernel == "shipped"  ? shipped
-           : kernel == "avx512" ? avx512
-           : kernel == "avx"    ? avx
-                                : portable;
+    if (kernel == "shipped") {
+        return shipped;
+    }
+    if (kernel == "avx512") {
+        return avx512;
+    }
+    if (kernel == "avx") {
+        return avx;
+    }
+    // A kernel this list does not know would otherwise be tested as the
+    // portable one without anyone noticing.
+    EXPECT_EQ(kernel, "portable") << "no twin for this kernel";
+    return portable;
 }
 
 ostrel::host::ModuleLibrary& loadedModule(const std::string& path) {
