@@ -24,7 +24,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
-#include "effect/CpuFeatures.h"
+#include "effect/ShapingKernels.h"
 
 namespace {
 
@@ -112,13 +112,13 @@ public:
                 division512.best, division512.median, division512.best / 4.0,
                 division512.median / 4.0);
         }
-        const ostrel::ProcessorReport processor = ostrel::readProcessorReport();
-        const bool moduleTakesAvx512 =
-            ostrel::hasAvx512(processor) && ostrel::dividesFullWidth512(processor);
+        // The module's own choice, made by the code the module is built from.
+        const ostrel::WideBlocksFunction moduleKernel = ostrel::selectWideBlocks();
+        const bool moduleTakesAvx512 = moduleKernel == ostrel::shapeWideBlocksAvx512;
         std::printf("  the module's wide kernel on this processor: %s\n",
-                    moduleTakesAvx512                 ? "AVX-512"
-                    : ostrel::hasAvxAndFma(processor) ? "AVX"
-                                                      : "portable");
+                    moduleTakesAvx512                            ? "AVX-512"
+                    : moduleKernel == ostrel::shapeWideBlocksAvx ? "AVX"
+                                                                 : "portable");
         std::printf("  %-8s %20s %14s %20s %20s %12s\n", "frames", "ns/frame", "frames/s",
                     "bound_ratio", "bound512_ratio", "core ppm@48k");
         for (int frames : bench::moduleBlockSizes()) {
