@@ -28,20 +28,11 @@ constexpr const char* kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT,
                                      CLAP_PLUGIN_FEATURE_DISTORTION, CLAP_PLUGIN_FEATURE_STEREO,
                                      nullptr};
 
-// init and deinit never overlap each other or any other call into the
-// library; hosts and wrappers may call them several times each.
-int initCount = 0;
+// The library keeps nothing that needs setting up or taking down, so hosts
+// and wrappers may call init and deinit as often as they like.
+bool entryInit(const char*) { return true; }
 
-bool entryInit(const char*) {
-    ++initCount;
-    return true;
-}
-
-void entryDeinit() {
-    if (initCount > 0) {
-        --initCount;
-    }
-}
+void entryDeinit() {}
 
 uint32_t pluginCount(const clap_plugin_factory*) { return 1; }
 

@@ -21,19 +21,6 @@ namespace {
 constexpr uint32_t kChannels = 2;
 constexpr clap_id kMainPortId = 0;
 
-// Writes text into a host's buffer of capacity bytes, cut to fit and
-// always terminated; false for no buffer at all.
-bool copyOut(const char* text, char* buffer, uint32_t capacity) {
-    if (buffer == nullptr || capacity == 0) {
-        return false;
-    }
-    const size_t length = std::strlen(text);
-    const size_t kept = length < capacity ? length : capacity - 1;
-    std::memcpy(buffer, text, kept);
-    buffer[kept] = '\0';
-    return true;
-}
-
 // A channel array the call may read or write: two channels, both there.
 bool stereoChannels(const clap_audio_buffer* buffers, uint32_t count) {
     return buffers != nullptr && count >= 1 && buffers[0].channel_count >= kChannels &&
@@ -158,7 +145,7 @@ bool ClapPlugin::portInfo(const clap_plugin*, uint32_t index, bool isInput,
     // Hosts may hand over an uncleared structure: every member is written.
     std::memset(info, 0, sizeof(*info));
     info->id = kMainPortId;
-    copyOut(isInput ? "Input" : "Output", info->name, CLAP_NAME_SIZE);
+    boundedCopy(info->name, isInput ? "Input" : "Output", CLAP_NAME_SIZE - 1);
     info->flags = CLAP_AUDIO_PORT_IS_MAIN;
     info->channel_count = kChannels;
     info->port_type = CLAP_PORT_STEREO;
@@ -180,9 +167,7 @@ bool ClapPlugin::parameterInfo(const clap_plugin*, uint32_t index, clap_param_in
     std::memset(info, 0, sizeof(*info));
     info->id = parameterIdOf(static_cast<int32_t>(index));
     info->flags = CLAP_PARAM_IS_AUTOMATABLE;
-    info->cookie = nullptr;
-    copyOut(description.name, info->name, CLAP_NAME_SIZE);
-    info->module[0] = '\0';
+    boundedCopy(info->name, description.name, CLAP_NAME_SIZE - 1);
     info->min_value = description.minimum;
     info->max_value = description.maximum;
     info->default_value = description.defaultValue;
@@ -204,11 +189,15 @@ bool ClapPlugin::valueToText(const clap_plugin*, clap_id id, double value, char*
     const int32_t index = parameterIndexOf(id);
     char display[kParameterTextLimit + 1];
     float single = 0.0f;
-    if (index < 0 || !singlePrecisionOf(value, single) ||
+    if (text == nullptr || capacity == 0 || index < 0 || !singlePrecisionOf(value, single) ||
         !formatParameterText(index, single, display)) {
         return false;
     }
-    return copyOut(display, text, capacity);
+    // The display holds at most kParameterTextLimit characters.
+    const uint32_t textLimit = static_cast<uint32_t>(kParameterTextLimit);
+    const uint32_t limit = capacity - 1 < textLimit ? capacity - 1 : textLimit;
+    boundedCopy(text, display, static_cast<int32_t>(limit));
+    return true;
 }
 
 bool ClapPlugin::textToValue(const clap_plugin*, clap_id id, const char* text, double* value) {

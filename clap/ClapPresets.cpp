@@ -18,7 +18,7 @@ constexpr const char* kPresetKeys[kFactoryProgramCount] = {"0", "1", "2", "3"};
 static_assert(kFactoryProgramCount == 4, "one key per factory program");
 
 constexpr clap_preset_discovery_provider_descriptor kProviderDescriptor = {
-    CLAP_VERSION, kProviderId, "Ostrel factory programs", "Tarnwick"};
+    CLAP_VERSION, kProviderId, "Ostrel factory programs", kIdentity.vendor};
 
 // One provider, as a host's indexer asked for it.
 struct Provider {
