@@ -26,9 +26,15 @@ endfunction()
 
 # Code that goes into the module: hidden unless exported on purpose, and
 # built without exceptions and RTTI, so the module needs no C++ runtime.
+# Without the stack protector and _FORTIFY_SOURCE too, whatever flags a
+# distribution's build adds: they would make it import __stack_chk_fail
+# (GLIBC_2.4) and the __*_chk functions (GLIBC_2.3.4), while a module imports
+# only plain C functions at the C library's first symbol versions, so that it
+# loads in any host on any 64-bit glibc. Every other hardening flag stays.
 function(ostrel_module_code target)
     ostrel_warnings(${target})
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-stack-protector
+                                             -U_FORTIFY_SOURCE)
     set_target_properties(${target} PROPERTIES
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
