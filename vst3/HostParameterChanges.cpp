@@ -6,7 +6,7 @@
 namespace ostrel::vst3 {
 
 HostParameterChanges::HostParameterChanges(IParameterChanges* changes, EffectModel& model)
-    : queueCount_(0), programNext_(kParameterCount), model_(model) {
+    : queueCount_(0), program_(0), programFrame_(0), programNext_(kParameterCount), model_(model) {
     if (changes == nullptr) {
         return;
     }
@@ -50,7 +50,8 @@ void HostParameterChanges::advance(Queue& queue) {
 
 bool HostParameterChanges::next(ParameterChange& change) {
     if (programNext_ < kParameterCount) {
-        change = programValues_[programNext_++];
+        change = {programFrame_, programNext_, kFactoryPrograms[program_].values[programNext_]};
+        ++programNext_;
         return true;
     }
     Queue* earliest = nullptr;
@@ -70,15 +71,11 @@ bool HostParameterChanges::next(ParameterChange& change) {
 
     if (id == kProgramParameterId) {
         // The factory table is constant: safe here, unlike selectProgram.
-        const int32_t program = programOfValue(value);
-        model_.markProgramCurrent(program);
-        for (int32_t parameter = 0; parameter < kParameterCount; ++parameter) {
-            programValues_[parameter] = {frame, parameter,
-                                         kFactoryPrograms[program].values[parameter]};
-        }
-        programNext_ = 1;
-        change = programValues_[0];
-        return true;
+        program_ = programOfValue(value);
+        model_.markProgramCurrent(program_);
+        programFrame_ = frame;
+        programNext_ = 0;
+        return next(change);
     }
     change = {frame, static_cast<int32_t>(id), parameterValueOf(value)};
     return true;

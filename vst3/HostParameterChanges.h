@@ -43,8 +43,9 @@ private:
 
     Queue queues_[kQueueLimit];
     int32_t queueCount_;
-    // A program change's six values, handed out one by one.
-    ParameterChange programValues_[kParameterCount];
+    // A program change is its program's six values, handed out one by one.
+    int32_t program_;
+    uint32_t programFrame_;
     int32_t programNext_;
     EffectModel& model_;
 };

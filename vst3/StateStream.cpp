@@ -28,8 +28,7 @@ bool writeExactly(IBStream* stream, const uint8_t* bytes, int32_t size) {
     while (done < size) {
         int32_t count = 0;
         // The interface takes a non-const buffer; it only reads it.
-        if (stream->write(const_cast<uint8_t*>(bytes) + done, size - done, &count) !=
-            kResultOk) {
+        if (stream->write(const_cast<uint8_t*>(bytes) + done, size - done, &count) != kResultOk) {
             return false;
         }
         if (count <= 0 || count > size - done) {

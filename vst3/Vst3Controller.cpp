@@ -184,13 +184,7 @@ ParamValue Vst3Controller::normalizedParamToPlain(ParamID id, ParamValue valueNo
 
 ParamValue Vst3Controller::plainParamToNormalized(ParamID id, ParamValue plainValue) {
     if (id == kProgramParameterId) {
-        if (!(plainValue > 0.0)) {
-            return 0.0;
-        }
-        if (plainValue >= kProgramSteps) {
-            return 1.0;
-        }
-        return valueOfProgram(static_cast<int32_t>(plainValue + 0.5));
+        return valueOfProgram(programOfPlain(plainValue));
     }
     return plainValue;
 }

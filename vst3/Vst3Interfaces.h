@@ -51,23 +51,23 @@ public:
     virtual tresult OSTREL_VST3_CALL read(void* buffer, int32_t numBytes,
                                           int32_t* numBytesRead) = 0;  // 3
     virtual tresult OSTREL_VST3_CALL write(void* buffer, int32_t numBytes,
-                                           int32_t* numBytesWritten) = 0;                // 4
+                                           int32_t* numBytesWritten) = 0;                   // 4
     virtual tresult OSTREL_VST3_CALL seek(int64_t pos, int32_t mode, int64_t* result) = 0;  // 5
     virtual tresult OSTREL_VST3_CALL tell(int64_t* pos) = 0;                                // 6
 };
 
 class IComponent : public IPluginBase {
 public:
-    virtual tresult OSTREL_VST3_CALL getControllerClassId(char* classId) = 0;  // 5
-    virtual tresult OSTREL_VST3_CALL setIoMode(IoMode mode) = 0;               // 6
+    virtual tresult OSTREL_VST3_CALL getControllerClassId(char* classId) = 0;            // 5
+    virtual tresult OSTREL_VST3_CALL setIoMode(IoMode mode) = 0;                         // 6
     virtual int32_t OSTREL_VST3_CALL getBusCount(MediaType type, BusDirection dir) = 0;  // 7
     virtual tresult OSTREL_VST3_CALL getBusInfo(MediaType type, BusDirection dir, int32_t index,
                                                 BusInfo& bus) = 0;  // 8
     virtual tresult OSTREL_VST3_CALL getRoutingInfo(RoutingInfo& inInfo,
                                                     RoutingInfo& outInfo) = 0;  // 9
     virtual tresult OSTREL_VST3_CALL activateBus(MediaType type, BusDirection dir, int32_t index,
-                                                 TBool state) = 0;  // 10
-    virtual tresult OSTREL_VST3_CALL setActive(TBool state) = 0;    // 11
+                                                 TBool state) = 0;   // 10
+    virtual tresult OSTREL_VST3_CALL setActive(TBool state) = 0;     // 11
     virtual tresult OSTREL_VST3_CALL setState(IBStream* state) = 0;  // 12
     virtual tresult OSTREL_VST3_CALL getState(IBStream* state) = 0;  // 13
 };
@@ -84,7 +84,7 @@ public:
 
 class IParameterChanges : public FUnknown {
 public:
-    virtual int32_t OSTREL_VST3_CALL getParameterCount() = 0;                   // 3
+    virtual int32_t OSTREL_VST3_CALL getParameterCount() = 0;                        // 3
     virtual IParamValueQueue* OSTREL_VST3_CALL getParameterData(int32_t index) = 0;  // 4
     virtual IParamValueQueue* OSTREL_VST3_CALL addParameterData(const ParamID& id,
                                                                 int32_t& index) = 0;  // 5
@@ -92,18 +92,17 @@ public:
 
 class IAudioProcessor : public FUnknown {
 public:
-    virtual tresult OSTREL_VST3_CALL setBusArrangements(SpeakerArrangement* inputs,
-                                                        int32_t numIns,
+    virtual tresult OSTREL_VST3_CALL setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
                                                         SpeakerArrangement* outputs,
                                                         int32_t numOuts) = 0;  // 3
     virtual tresult OSTREL_VST3_CALL getBusArrangement(BusDirection dir, int32_t index,
-                                                       SpeakerArrangement& arr) = 0;  // 4
+                                                       SpeakerArrangement& arr) = 0;        // 4
     virtual tresult OSTREL_VST3_CALL canProcessSampleSize(int32_t symbolicSampleSize) = 0;  // 5
-    virtual uint32_t OSTREL_VST3_CALL getLatencySamples() = 0;                            // 6
-    virtual tresult OSTREL_VST3_CALL setupProcessing(ProcessSetup& setup) = 0;            // 7
-    virtual tresult OSTREL_VST3_CALL setProcessing(TBool state) = 0;                      // 8
-    virtual tresult OSTREL_VST3_CALL process(ProcessData& data) = 0;                      // 9
-    virtual uint32_t OSTREL_VST3_CALL getTailSamples() = 0;                               // 10
+    virtual uint32_t OSTREL_VST3_CALL getLatencySamples() = 0;                              // 6
+    virtual tresult OSTREL_VST3_CALL setupProcessing(ProcessSetup& setup) = 0;              // 7
+    virtual tresult OSTREL_VST3_CALL setProcessing(TBool state) = 0;                        // 8
+    virtual tresult OSTREL_VST3_CALL process(ProcessData& data) = 0;                        // 9
+    virtual uint32_t OSTREL_VST3_CALL getTailSamples() = 0;                                 // 10
 };
 
 class IProcessContextRequirements : public FUnknown {
@@ -113,10 +112,10 @@ public:
 
 class IComponentHandler : public FUnknown {
 public:
-    virtual tresult OSTREL_VST3_CALL beginEdit(ParamID id) = 0;                               // 3
+    virtual tresult OSTREL_VST3_CALL beginEdit(ParamID id) = 0;                                // 3
     virtual tresult OSTREL_VST3_CALL performEdit(ParamID id, ParamValue valueNormalized) = 0;  // 4
-    virtual tresult OSTREL_VST3_CALL endEdit(ParamID id) = 0;                                 // 5
-    virtual tresult OSTREL_VST3_CALL restartComponent(int32_t flags) = 0;                     // 6
+    virtual tresult OSTREL_VST3_CALL endEdit(ParamID id) = 0;                                  // 5
+    virtual tresult OSTREL_VST3_CALL restartComponent(int32_t flags) = 0;                      // 6
 };
 
 class IEditController : public IPluginBase {
@@ -127,16 +126,16 @@ public:
     virtual int32_t OSTREL_VST3_CALL getParameterCount() = 0;                 // 8
     virtual tresult OSTREL_VST3_CALL getParameterInfo(int32_t paramIndex,
                                                       ParameterInfo& info) = 0;  // 9
-    virtual tresult OSTREL_VST3_CALL getParamStringByValue(ParamID id,
-                                                           ParamValue valueNormalized,
+    virtual tresult OSTREL_VST3_CALL getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                                            TChar* string) = 0;  // 10
     virtual tresult OSTREL_VST3_CALL getParamValueByString(ParamID id, TChar* string,
                                                            ParamValue& valueNormalized) = 0;  // 11
-    virtual ParamValue OSTREL_VST3_CALL normalizedParamToPlain(ParamID id,
-                                                               ParamValue valueNormalized) = 0;  // 12
+    virtual ParamValue OSTREL_VST3_CALL
+    normalizedParamToPlain(ParamID id,
+                           ParamValue valueNormalized) = 0;  // 12
     virtual ParamValue OSTREL_VST3_CALL plainParamToNormalized(ParamID id,
                                                                ParamValue plainValue) = 0;  // 13
-    virtual ParamValue OSTREL_VST3_CALL getParamNormalized(ParamID id) = 0;               // 14
+    virtual ParamValue OSTREL_VST3_CALL getParamNormalized(ParamID id) = 0;                 // 14
     virtual tresult OSTREL_VST3_CALL setParamNormalized(ParamID id, ParamValue value) = 0;  // 15
     virtual tresult OSTREL_VST3_CALL setComponentHandler(IComponentHandler* handler) = 0;   // 16
     virtual void* OSTREL_VST3_CALL createView(FIDString name) = 0;                          // 17
@@ -155,8 +154,8 @@ public:
                                                     CString attributeId, TChar* value) = 0;  // 8
     virtual tresult OSTREL_VST3_CALL hasProgramPitchNames(ProgramListID listId,
                                                           int32_t programIndex) = 0;  // 9
-    virtual tresult OSTREL_VST3_CALL getProgramPitchName(ProgramListID listId,
-                                                         int32_t programIndex, int16_t midiPitch,
+    virtual tresult OSTREL_VST3_CALL getProgramPitchName(ProgramListID listId, int32_t programIndex,
+                                                         int16_t midiPitch,
                                                          TChar* name) = 0;  // 10
     virtual UnitID OSTREL_VST3_CALL getSelectedUnit() = 0;                  // 11
     virtual tresult OSTREL_VST3_CALL selectUnit(UnitID unitId) = 0;         // 12
@@ -178,7 +177,7 @@ public:
 
 class IHostApplication : public FUnknown {
 public:
-    virtual tresult OSTREL_VST3_CALL getName(TChar* name) = 0;  // 3
+    virtual tresult OSTREL_VST3_CALL getName(TChar* name) = 0;                              // 3
     virtual tresult OSTREL_VST3_CALL createInstance(char* cid, char* iid, void** obj) = 0;  // 4
 };
 

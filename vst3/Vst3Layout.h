@@ -39,6 +39,18 @@ constexpr double valueOfProgram(int32_t program) {
     return static_cast<double>(program) / kProgramSteps;
 }
 
+// The program a host's plain value names: rounded to the nearest and held
+// to 0 to kProgramSteps.
+constexpr int32_t programOfPlain(double plain) {
+    if (!(plain > 0.0)) {
+        return 0;
+    }
+    if (plain >= kProgramSteps) {
+        return kProgramSteps;
+    }
+    return static_cast<int32_t>(plain + 0.5);
+}
+
 // A host's normalised value for one of the six, as the model takes it:
 // into 0 to 1, where the interface defines it.
 constexpr float parameterValueOf(double value) {

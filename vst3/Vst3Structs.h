@@ -210,8 +210,7 @@ struct ProgramListInfo {
     String128 name;
     int32_t programCount;
 };
-static_assert(sizeof(ProgramListInfo) == 264 && alignof(ProgramListInfo) == 4,
-              "ProgramListInfo");
+static_assert(sizeof(ProgramListInfo) == 264 && alignof(ProgramListInfo) == 4, "ProgramListInfo");
 static_assert(offsetof(ProgramListInfo, name) == 4 &&
                   offsetof(ProgramListInfo, programCount) == 260,
               "ProgramListInfo fields");

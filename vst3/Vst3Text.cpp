@@ -20,13 +20,9 @@ void copyInto(Unit* field, size_t capacity, const char* text) {
 
 }  // namespace
 
-void copyText(char8* field, size_t capacity, const char* text) {
-    copyInto(field, capacity, text);
-}
+void copyText(char8* field, size_t capacity, const char* text) { copyInto(field, capacity, text); }
 
-void copyText(char16* field, size_t capacity, const char* text) {
-    copyInto(field, capacity, text);
-}
+void copyText(char16* field, size_t capacity, const char* text) { copyInto(field, capacity, text); }
 
 bool asciiOf(const char16* string, size_t limit, char* text, size_t capacity) {
     if (text == nullptr || capacity == 0) {

@@ -135,8 +135,7 @@ constexpr Tuid kIParameterChangesIid = tuidOfWords(0xA4779663, 0x0BB64A56, 0xB44
 constexpr Tuid kIParamValueQueueIid = tuidOfWords(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
 constexpr Tuid kIEventListIid = tuidOfWords(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
 constexpr Tuid kIComponentHandlerIid = tuidOfWords(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
-constexpr Tuid kIComponentHandler2Iid =
-    tuidOfWords(0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC);
+constexpr Tuid kIComponentHandler2Iid = tuidOfWords(0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC);
 constexpr Tuid kIUnitHandlerIid = tuidOfWords(0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56);
 constexpr Tuid kIHostApplicationIid = tuidOfWords(0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5);
 constexpr Tuid kIPlugInterfaceSupportIid =
