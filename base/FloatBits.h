@@ -20,4 +20,7 @@ inline float floatOf(uint32_t bits) {
     return value;
 }
 
+// False for NaN and both infinities: the exponent bits all set.
+inline bool isFiniteFloat(float value) { return (bitsOf(value) & 0x7F800000u) != 0x7F800000u; }
+
 }  // namespace ostrel

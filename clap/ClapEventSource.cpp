@@ -10,7 +10,8 @@ namespace ostrel {
 ClapEventSource::ClapEventSource(const clap::clap_input_events* events)
     : events_(events), count_(0), position_(0) {
     if (events_ != nullptr && events_->size != nullptr && events_->get != nullptr) {
-        count_ = events_->size(events_);
+        const uint32_t count = events_->size(events_);
+        count_ = count < kChangeLookupLimit ? count : kChangeLookupLimit;
     }
 }
 
@@ -32,16 +33,13 @@ bool ClapEventSource::next(ParameterChange& change) {
         double value;
         std::memcpy(&id, bytes + offsetof(clap::clap_event_param_value, param_id), sizeof(id));
         std::memcpy(&value, bytes + offsetof(clap::clap_event_param_value, value), sizeof(value));
-        const int32_t index = parameterIndexOf(id);
-        float single = 0.0f;
-        // A NaN would make the instance's state unsaveable (the blob refuses
-        // it), and a finite value beyond the float's range has no float.
-        if (index < 0 || !singlePrecisionOf(value, single)) {
+        float held = 0.0f;
+        if (!valueInRange(parameterIndexOf(id), value, held)) {
             continue;
         }
         change.frame = header.time;
-        change.index = index;
-        change.value = single;
+        change.index = parameterIndexOf(id);
+        change.value = held;
         return true;
     }
     return false;

@@ -2,8 +2,10 @@
 // read field by field with memcpy from where the list puts them: a list that
 // packs events back to back may hand over a parameter event on a four-byte
 // boundary. Only core-space PARAM_VALUE events for one of the six IDs are
-// changes; every other event, one too short for its type, and a value that
-// is no number are passed over. Reading allocates nothing and takes no lock.
+// changes, their values held into the parameter's range; every other event,
+// one too short for its type, and a value that is no number are passed
+// over, and no list is read beyond kChangeLookupLimit entries. Reading
+// allocates nothing and takes no lock.
 #pragma once
 
 #include <cstdint>

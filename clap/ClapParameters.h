@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 #include "clap/ClapInterface.h"
 #include "effect/ParameterTable.h"
@@ -16,18 +15,5 @@ constexpr int32_t parameterIndexOf(clap::clap_id id) {
 }
 
 constexpr clap::clap_id parameterIdOf(int32_t index) { return static_cast<clap::clap_id>(index); }
-
-// A host's plain value as the model's float, rounded to nearest; false for
-// a NaN and for a finite value no float holds (converting it is undefined).
-inline bool singlePrecisionOf(double value, float& single) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (value != value || ((value > kLargest || value < -kLargest) &&
-                           value != std::numeric_limits<double>::infinity() &&
-                           value != -std::numeric_limits<double>::infinity())) {
-        return false;
-    }
-    single = static_cast<float>(value);
-    return true;
-}
 
 }  // namespace ostrel

@@ -153,7 +153,8 @@ bool ClapPlugin::portInfo(const clap_plugin*, uint32_t index, bool isInput,
     return true;
 }
 
-// ---- params: plain values 0 to 1, the model's own.
+// ---- params: plain values 0 to 1, the model's own; whatever comes in is held
+// to that range, so the host never reads back a value outside it.
 
 uint32_t ClapPlugin::parameterCount(const clap_plugin*) {
     return static_cast<uint32_t>(kParameterCount);
@@ -183,14 +184,15 @@ bool ClapPlugin::parameterValue(const clap_plugin* plugin, clap_id id, double* v
     return true;
 }
 
-// The text of the value given, not of the current one: the VST 2 display.
+// The text of the value given, held into the range, not of the current one:
+// the VST 2 display.
 bool ClapPlugin::valueToText(const clap_plugin*, clap_id id, double value, char* text,
                              uint32_t capacity) {
     const int32_t index = parameterIndexOf(id);
     char display[kParameterTextLimit + 1];
-    float single = 0.0f;
-    if (text == nullptr || capacity == 0 || index < 0 || !singlePrecisionOf(value, single) ||
-        !formatParameterText(index, single, display)) {
+    float held = 0.0f;
+    if (text == nullptr || capacity == 0 || !valueInRange(index, value, held) ||
+        !formatParameterText(index, held, display)) {
         return false;
     }
     // The display holds at most kParameterTextLimit characters.
@@ -203,10 +205,12 @@ bool ClapPlugin::valueToText(const clap_plugin*, clap_id id, double value, char*
 bool ClapPlugin::textToValue(const clap_plugin*, clap_id id, const char* text, double* value) {
     const int32_t index = parameterIndexOf(id);
     float parsed = 0.0f;
-    if (index < 0 || value == nullptr || !parseParameterText(index, text, parsed)) {
+    float held = 0.0f;
+    if (index < 0 || value == nullptr || !parseParameterText(index, text, parsed) ||
+        !valueInRange(index, parsed, held)) {
         return false;
     }
-    *value = parsed;
+    *value = held;
     return true;
 }
 

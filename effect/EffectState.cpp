@@ -63,9 +63,11 @@ bool readState(const uint8_t* blob, size_t size, EffectState& state) {
     }
     EffectState read;
     for (int32_t index = 0; index < kParameterCount; ++index) {
-        read.values[index] =
-            floatOf(getWord(blob + kValuesOffset + 4 * static_cast<size_t>(index)));
-        if (read.values[index] != read.values[index]) {
+        const float value = floatOf(getWord(blob + kValuesOffset + 4 * static_cast<size_t>(index)));
+        // No format that saves state sends a value that is not finite; one in
+        // a blob is damage. A finite value beyond the range is held into it,
+        // as the formats hold every value they take.
+        if (!isFiniteFloat(value) || !valueInRange(index, value, read.values[index])) {
             return false;
         }
     }

@@ -13,8 +13,9 @@
 //                what follows the terminator
 //
 // Refused: a blob shorter or longer than its version's size, another magic,
-// a version of 0 or newer than this reader's, a NaN value, a program out of
-// range, a name without its terminating NUL.
+// a version of 0 or newer than this reader's, a value that is NaN or
+// infinite, a program out of range, a name without its terminating NUL.
+// A finite value outside its parameter's range is read as held into it.
 #pragma once
 
 #include <cstddef>

@@ -32,7 +32,8 @@ struct ParameterDescription {
     // Shown to the user, at most kParameterTextLimit characters each.
     const char* name;
     const char* label;
-    // By the hosts' convention; values outside are taken as they come.
+    // The range every format but VST 2 declares and holds values to; VST 2
+    // hosts keep to it by convention, and values outside are taken as sent.
     float minimum;
     float maximum;
     // Program 0's value, which a new instance starts with.
@@ -60,6 +61,27 @@ constexpr ParameterDescription kParameterTable[kParameterCount] = {
 };
 
 constexpr bool isParameter(int32_t index) { return index >= 0 && index < kParameterCount; }
+
+// A value from a host whose format declares each parameter's range (every
+// format but VST 2, whose hosts expect a value stored as sent), as the model
+// takes it: held into the range, negative zero and minus infinity at the
+// minimum, plus infinity at the maximum, so that what the host reads back,
+// what a state saves and what the kernels use never leave it. A NaN is no
+// value: false, and nothing to apply; false too for an index out of range.
+constexpr bool valueInRange(int32_t index, double value, float& held) {
+    if (!isParameter(index) || value != value) {
+        return false;
+    }
+    const ParameterDescription& description = kParameterTable[index];
+    if (!(value > description.minimum)) {
+        held = description.minimum;
+    } else if (value < description.maximum) {
+        held = static_cast<float>(value);
+    } else {
+        held = description.maximum;
+    }
+    return true;
+}
 
 // The curve coefficients are mapped in double precision; the last bit of
 // each depends on it.

@@ -6,11 +6,11 @@
 // operand, quieted, where AArch64 prefers a signalling one (and in
 // default-NaN mode passes on none); an operation on two numbers that has no
 // answer (0 * infinity, infinity / infinity, infinity - infinity) gives x86's
-// default NaN 0xFFC00000 and AArch64's 0x7FC00000. On targets other than x86
-// every operation whose NaN can reach an output goes through asOnX86, which
-// gives x86's NaN with the operands in the order written; x86 itself takes
-// them in the order the compiler chose, which differs only where two NaNs
-// meet (only a NaN coefficient brings a second one).
+// default NaN 0xFFC00000 and AArch64's 0x7FC00000. Every operation whose
+// NaN can reach an output goes through asOnX86, which gives x86's NaN with
+// the operands in the order written, on every target: left to itself, the
+// compiler may swap the operands of a multiplication, which matters where
+// two NaNs meet (only a NaN coefficient brings a second one).
 #include <cmath>
 #include <cstring>
 
@@ -25,14 +25,15 @@ namespace {
 
 constexpr uint32_t kSignMask = 0x80000000u;
 constexpr double kScalarThreshold = 1e-9;
+constexpr float kLargestFinite = 3.40282347e+38f;
 
-#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
-inline float asOnX86(float result, float, float) { return result; }
-#else
 constexpr uint32_t kQuietBit = 0x00400000u;
 constexpr uint32_t kX86DefaultNaN = 0xFFC00000u;
 
-// The result of an operation on a and b as x86 gives it.
+// The result of an operation on a and b as x86 gives it: a NaN operand's
+// own NaN, quieted, the first one's if both are; the default NaN for an
+// invalid operation. Made explicit on x86 too, where the compiler may swap
+// the operands of a commutative operation and so pick the other NaN.
 inline float asOnX86(float result, float a, float b) {
     if (!std::isnan(result)) {
         return result;
@@ -45,7 +46,6 @@ inline float asOnX86(float result, float a, float b) {
     }
     return floatOf(kX86DefaultNaN);
 }
-#endif
 
 float add(float a, float b) { return asOnX86(a + b, a, b); }
 float subtract(float a, float b) { return asOnX86(a - b, a, b); }
@@ -110,7 +110,11 @@ float shapeScalarSample(const ShapingCoefficients& c, float x) {
     const float y = add(multiply(subtract(y1, y2), c.curveCrossfade), y2);
     float z = add(multiply(subtract(y, m), c.wet), m);
     z = multiply(z, c.outputGainFactor);
-    if (z > 1.0f) {
+    // A finite sample never comes out as NaN: where its gained or scaled
+    // magnitude overflows, the curves meet infinity with infinity, and full
+    // scale is what the wide path makes of that. A NaN or infinite sample
+    // passes as NaN.
+    if (z > 1.0f || (z != z && x <= kLargestFinite)) {
         z = 1.0f;
     }
     return multiply(z, sign);

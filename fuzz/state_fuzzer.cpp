@@ -2,6 +2,7 @@
 // model as a saved state. A refused blob must leave the instance exactly as
 // it was; an accepted one must be the state the model then saves, and that
 // saved state must load again to the same.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     require(size == kStateSize);
     for (int32_t index = 0; index < kParameterCount; ++index) {
-        require(bitsOf(model.parameter(index)) == wordAt(data + 8 + 4 * index));
+        // Accepted only when finite; held to 0 to 1, -0 as +0.
+        const float stored = floatOf(wordAt(data + 8 + 4 * index));
+        require(std::isfinite(stored));
+        const float held = stored >= 1.0f ? 1.0f : (stored > 0.0f ? stored : 0.0f);
+        require(bitsOf(model.parameter(index)) == bitsOf(held));
     }
     require(model.currentProgram() == static_cast<int32_t>(wordAt(data + 32)));
     EffectModel again;

@@ -31,8 +31,13 @@ void Lv2Effect::run(uint32_t frameCount) {
             return;
         }
     }
+    // The ports declare 0 to 1: a value beyond is held to it, and a NaN
+    // leaves the parameter as the last run had it.
     for (int32_t parameter = 0; parameter < kParameterCount; ++parameter) {
-        engine.setValue(parameter, *controls[parameter]);
+        float held = 0.0f;
+        if (valueInRange(parameter, *controls[parameter], held)) {
+            engine.setValue(parameter, held);
+        }
     }
     // The engine cuts a run longer than it counts into pieces whose blocks
     // fall where they would in one call.

@@ -1,8 +1,8 @@
 // One LV2 plug-in instance: the effect core and the host's port buffers.
-// Each run applies the six control values the way the VST 2 effect's
-// setParameter does and then processes the call's frames exactly as its
-// processReplacing does, so the same values and the same run lengths give
-// the same bits in both formats.
+// Each run applies the six control values, held into their declared range,
+// the way the VST 2 effect's setParameter does and then processes the
+// call's frames exactly as its processReplacing does, so the same values
+// and the same run lengths give the same bits in both formats.
 #pragma once
 
 #include <cstdint>

@@ -59,7 +59,8 @@ ostrel_clap_test(ostrel_clap_tests
     clap_state_test.cpp
     clap_text_test.cpp
     clap_presets_test.cpp
-    clap_lifetime_test.cpp)
+    clap_lifetime_test.cpp
+    clap_hostile_test.cpp)
 
 # The thread rules; also run under ThreadSanitizer (scripts/test.d/20-tsan.sh).
 ostrel_clap_test(ostrel_clap_threads_tests clap_threads_test.cpp)

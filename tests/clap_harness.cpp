@@ -373,11 +373,16 @@ void Plugin::flush(const EventList& events) const {
 
 clap_process_status Plugin::process(const float* const* inputs, float* const* outputs,
                                     uint32_t frames, const EventList* events) const {
+    EventList none;
+    return process(inputs, outputs, frames, (events == nullptr ? &none : events)->list());
+}
+
+clap_process_status Plugin::process(const float* const* inputs, float* const* outputs,
+                                    uint32_t frames, const clap_input_events* events) const {
     float* inputChannels[2] = {const_cast<float*>(inputs[0]), const_cast<float*>(inputs[1])};
     float* outputChannels[2] = {outputs[0], outputs[1]};
     clap_audio_buffer input{inputChannels, nullptr, 2, 0, 0};
     clap_audio_buffer output{outputChannels, nullptr, 2, 0, ~uint64_t{0}};
-    EventList none;
     OutputEvents out;
     clap_process call{};
     call.steady_time = -1;
@@ -387,7 +392,7 @@ clap_process_status Plugin::process(const float* const* inputs, float* const* ou
     call.audio_outputs = &output;
     call.audio_inputs_count = 1;
     call.audio_outputs_count = 1;
-    call.in_events = (events == nullptr ? &none : events)->list();
+    call.in_events = events;
     call.out_events = out.list();
     const clap_process_status status = plugin_->process(plugin_, &call);
     EXPECT_EQ(output.constant_mask, 0u) << "the output's constant mask is not cleared";

@@ -210,6 +210,9 @@ public:
     // One process call over two input and two output channels.
     clap_process_status process(const float* const* inputs, float* const* outputs, uint32_t frames,
                                 const EventList* events = nullptr) const;
+    // The same with any input list, a host's own.
+    clap_process_status process(const float* const* inputs, float* const* outputs, uint32_t frames,
+                                const clap_input_events* events) const;
 
     std::vector<uint8_t> saveState() const;
     bool loadState(const std::vector<uint8_t>& blob, uint64_t chunk = UINT64_MAX) const;

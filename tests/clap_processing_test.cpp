@@ -61,7 +61,8 @@ TEST_P(ClapLayouts, ProcessMatchesReferenceBitForBit) {
             SCOPED_TRACE(set.name + ", " + std::to_string(frames) + " frames");
             const std::vector<float> content0 = processing::mixedContent(random, frames);
             const std::vector<float> content1 = processing::mixedContent(random, frames);
-            expectProcessLikeReference(plugin, set.values, layout, content0, content1);
+            expectProcessLikeReference(plugin, processing::heldToRange(set.values), layout,
+                                       content0, content1);
             if (HasFailure()) {
                 return;
             }
@@ -186,8 +187,9 @@ Expected expectedFor(const BinaryUnderTest& binary, const reference::ParameterVa
     for (const Change& change : changes) {
         piece(change.time < static_cast<uint32_t>(frames) ? static_cast<int32_t>(change.time)
                                                           : frames);
-        values[change.id] = change.value;
-        vst2.setParameter(static_cast<int32_t>(change.id), change.value);
+        // CLAP declares 0 to 1: a value beyond arrives held to it.
+        values[change.id] = processing::heldToRange(change.value);
+        vst2.setParameter(static_cast<int32_t>(change.id), values[change.id]);
     }
     piece(frames);
     expected.finalValues = values;
@@ -311,9 +313,6 @@ TEST_P(ClapProcess, OnlyParameterValuesCountPackedOrAligned) {
         noisy.addValue(6, 1000, 0.0);
         noisy.addValue(6, CLAP_INVALID_ID, 0.0);
         noisy.addValue(6, 3, std::numeric_limits<double>::quiet_NaN());
-        // Finite values no float holds.
-        noisy.addValue(6, 3, 1e300);
-        noisy.addValue(6, 2, -3.5e38);
         // A parameter value's layout in another space, and unknown core types.
         clap_event_param_value foreign{};
         foreign.header = {sizeof(foreign), 7, 1, CLAP_EVENT_PARAM_VALUE, 0};

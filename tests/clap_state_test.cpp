@@ -165,6 +165,18 @@ TEST_P(ClapState, BadBlobsAreRefusedAndChangeNothing) {
              return b;
          },
          -1},
+        {"plus infinity",
+         [](std::vector<uint8_t> b) {
+             putWord(b, 8 + 4 * 5, 0x7F800000u);
+             return b;
+         },
+         -1},
+        {"minus infinity",
+         [](std::vector<uint8_t> b) {
+             putWord(b, 8 + 4 * 0, 0xFF800000u);
+             return b;
+         },
+         -1},
         {"program 4",
          [](std::vector<uint8_t> b) {
              putWord(b, 32, 4);

@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "host/EffectInstance.h"
 #include "tests/clap_harness.h"
+#include "tests/processing_harness.h"
 #include "tests/reference/ShapingReference.h"
 #include "tests/support/TestModule.h"
 
@@ -50,7 +52,8 @@ TEST_P(ClapText, ValueTextsAreTheVst2DisplaysOfTheValueGiven) {
     const std::vector<double> current = plugin.values();
     for (int32_t index = 0; index < 6; ++index) {
         for (float value : displayedValues()) {
-            vst2.setParameter(index, value);
+            // A value beyond 0 to 1 is shown as the one it is held to.
+            vst2.setParameter(index, processing::heldToRange(value));
             const std::string display = vst2.parameterDisplay(index);
             ASSERT_FALSE(display.empty());
             EXPECT_EQ(plugin.valueText(static_cast<clap_id>(index), value), display)
@@ -111,9 +114,12 @@ TEST_P(ClapText, UnknownIdsTextsAndBuffersAreRefused) {
         EXPECT_EQ(plugin.valueText(id, 0.5), "<false>") << id;
     }
     EXPECT_EQ(value, 42.0);
-    // No text for what is no float.
-    EXPECT_EQ(plugin.valueText(0, 1e300), "<false>");
+    // No text for a NaN; a value beyond the range shows as the one it is
+    // held to.
     EXPECT_EQ(plugin.valueText(0, std::nan("")), "<false>");
+    EXPECT_EQ(plugin.valueText(0, 1e300), plugin.valueText(0, 1.0));
+    EXPECT_EQ(plugin.valueText(0, -std::numeric_limits<double>::infinity()),
+              plugin.valueText(0, 0.0));
     // The text is cut to the host's buffer and always terminated.
     const std::string whole = plugin.valueText(3, 0.5);
     ASSERT_GE(whole.size(), 3u);

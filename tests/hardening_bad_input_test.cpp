@@ -247,9 +247,11 @@ TEST_P(BadInput, NanAndInfiniteParameterValues) {
         EXPECT_EQ(display(0), c.gainDisplay);
         EXPECT_EQ(display(1), c.valueDisplay);
         effect_.setParameter(1, 0.0f);
-        // A gain of no number or of infinity: the wide path puts out full
-        // scale with a sign; the scalar path NaN, or zero for minus infinity,
-        // whose negative magnitudes fall under its threshold.
+        // A gain of no number or of infinity: both paths put out full scale
+        // with a sign (a finite sample never comes out as NaN); the scalar
+        // path zero for minus infinity, whose negative magnitudes fall under
+        // its threshold, but for a zero sample, where 0 times infinity is no
+        // number either.
         ParameterValues parameters = {floatOf(c.bits), 0.0f, 0.0f, 0.5f, 0.5f, 0.5f};
         for (float x : {0.5f, -0.25f, 0.0f}) {
             SCOPED_TRACE(x);
@@ -257,12 +259,10 @@ TEST_P(BadInput, NanAndInfiniteParameterValues) {
             EXPECT_EQ(std::fabs(out[0]), 1.0f);
             EXPECT_EQ(bitsOf(out[0]), bitsOf(wideLane(coefficientsFor(parameters), x)));
             const float scalar = scalarSample(coefficientsFor(parameters), x);
-            if (std::isnan(scalar)) {
-                EXPECT_TRUE(std::isnan(out[8])) << out[8];
-            } else {
-                EXPECT_EQ(bitsOf(out[8]), bitsOf(scalar)) << out[8];
-                EXPECT_EQ(out[8], 0.0f);
-            }
+            EXPECT_EQ(bitsOf(out[8]), bitsOf(scalar)) << out[8];
+            const float expected =
+                c.bits == 0xFF800000u && x != 0.0f ? 0.0f : (x < 0.0f ? -1.0f : 1.0f);
+            EXPECT_EQ(out[8], expected);
         }
     }
 }

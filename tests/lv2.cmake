@@ -48,7 +48,7 @@ function(ostrel_lv2_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-ostrel_lv2_test(ostrel_lv2_tests lv2_blackbox_test.cpp)
+ostrel_lv2_test(ostrel_lv2_tests lv2_blackbox_test.cpp lv2_hostile_test.cpp)
 
 
 # A cross build (aarch64) runs the binary's own tests above under its

@@ -36,7 +36,8 @@ void expectRunLikeReference(const Instance& instance, const Layout& layout,
             instance.connectAudio(inputs[0], inputs[1], outputs[0], outputs[1]);
             instance.run(static_cast<uint32_t>(frames));
         },
-        reference::coefficientsFor(instance.controls), layout, content0, content1);
+        reference::coefficientsFor(processing::heldToRange(instance.controls)), layout, content0,
+        content1);
 }
 
 class Lv2Binaries : public ::testing::TestWithParam<BinaryUnderTest> {};

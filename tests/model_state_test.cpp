@@ -44,7 +44,7 @@ void customise(EffectModel& model) {
     model.renameCurrentProgram("A name of exactly 23 ch");
     model.selectProgram(2);
     model.renameCurrentProgram("Init");
-    const float values[kParameterCount] = {0.8125f, 0.1f, 1.5f, -0.25f, 0.0f, 0.333f};
+    const float values[kParameterCount] = {0.8125f, 0.1f, 0.96875f, 0.25f, 0.0f, 0.333f};
     for (int32_t index = 0; index < kParameterCount; ++index) {
         model.setParameter(index, values[index]);
     }
@@ -87,7 +87,7 @@ TEST(ModelState, TheBlobIsTheDocumentedLayout) {
     expected[2] = 'T';
     expected[3] = 'R';
     putWord(expected, 4, 1);
-    const float values[kParameterCount] = {0.8125f, 0.1f, 1.5f, -0.25f, 0.0f, 0.333f};
+    const float values[kParameterCount] = {0.8125f, 0.1f, 0.96875f, 0.25f, 0.0f, 0.333f};
     for (size_t index = 0; index < 6; ++index) {
         putWord(expected, 8 + 4 * index, reference::bitsOf(values[index]));
     }
@@ -119,16 +119,45 @@ TEST(ModelState, ARestoredInstanceIsTheSavedOne) {
     EXPECT_EQ(0.625f, restored.parameter(kWet));
 }
 
-TEST(ModelState, ValuesOutOfRangeAreTakenAsTheyCome) {
-    EffectModel original;
-    original.setParameter(kGainIn, 3.5f);
-    original.setParameter(kShape1, -1e30f);
-    original.setParameter(kGainOut, reference::floatOf(0x7F800000u));  // +infinity
-    original.setParameter(kWet, reference::floatOf(0x80000000u));      // -0
-    const Blob blob = saved(original);
+// Every format that saves state holds its values to 0 to 1, so a finite
+// value beyond that in a blob comes from elsewhere: it is taken as held to
+// the range, as the formats hold what their hosts send.
+TEST(ModelState, FiniteValuesOutOfRangeAreHeldToZeroToOne) {
+    EffectModel source;
+    customise(source);
+    Blob blob = saved(source);
+    const struct {
+        uint32_t stored;
+        uint32_t restored;
+    } values[kParameterCount] = {
+        {reference::bitsOf(3.5f), reference::bitsOf(1.0f)},
+        {reference::bitsOf(-1e30f), reference::bitsOf(0.0f)},
+        {0x80000000u, reference::bitsOf(0.0f)},  // -0 becomes +0
+        {0x3F800001u, reference::bitsOf(1.0f)},  // just above 1
+        {0x7F7FFFFFu, reference::bitsOf(1.0f)},  // the largest float
+        {0x80000001u, reference::bitsOf(0.0f)},  // the negative subnormal
+    };
+    for (size_t index = 0; index < 6; ++index) {
+        putWord(blob, 8 + 4 * index, values[index].stored);
+    }
     EffectModel restored;
     ASSERT_TRUE(restored.loadState(blob.data(), blob.size()));
-    expectSameValues(original, restored);
+    Blob expected = blob;
+    for (size_t index = 0; index < 6; ++index) {
+        EXPECT_EQ(values[index].restored,
+                  reference::bitsOf(restored.parameter(static_cast<int32_t>(index))))
+            << "parameter " << index;
+        putWord(expected, 8 + 4 * index, values[index].restored);
+    }
+    EXPECT_EQ(expected, saved(restored));
+    // Values in range, subnormals and zero among them, come back bit for bit.
+    for (uint32_t bits : {0x00000000u, 0x00000001u, 0x3F7FFFFFu, 0x3F800000u, 0x3EAAAAABu}) {
+        Blob inRange = blob;
+        putWord(inRange, 8 + 4 * kShapeMix, bits);
+        ASSERT_TRUE(restored.loadState(inRange.data(), inRange.size()));
+        EXPECT_EQ(bits, reference::bitsOf(restored.parameter(kShapeMix)))
+            << reference::hexBits(reference::floatOf(bits));
+    }
 }
 
 struct BadBlob {
@@ -157,11 +186,12 @@ std::vector<BadBlob> badBlobs(const Blob& good) {
         bad.push_back({"version " + std::to_string(version), wrong});
     }
     for (size_t index = 0; index < 6; ++index) {
-        for (uint32_t nan : {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFFFFFFFFu}) {
+        for (uint32_t notFinite :
+             {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFFFFFFFFu, 0x7F800000u, 0xFF800000u}) {
             Blob wrong = good;
-            putWord(wrong, 8 + 4 * index, nan);
-            bad.push_back({"value " + std::to_string(index) + " NaN " +
-                               reference::hexBits(reference::floatOf(nan)),
+            putWord(wrong, 8 + 4 * index, notFinite);
+            bad.push_back({"value " + std::to_string(index) + " not finite " +
+                               reference::hexBits(reference::floatOf(notFinite)),
                            wrong});
         }
     }

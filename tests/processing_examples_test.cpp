@@ -95,7 +95,8 @@ TEST_P(ProcessingExamples, LiteralExamplesOfSubtleAndMax) {
     EXPECT_EQ(bitsOf(decimal("0.321428537")) + 1, bitsOf(decimal("0.321428567")));
     for (const LiteralExample& example : examples) {
         SCOPED_TRACE(example.name);
-        ostrel::host::EffectInstance effect = effectWith(processing::factoryProgram(example.program));
+        ostrel::host::EffectInstance effect =
+            effectWith(processing::factoryProgram(example.program));
         const std::vector<float> result = nineFramesOf(effect, example.input);
         for (int32_t frame = 0; frame < 8; ++frame) {
             EXPECT_TRUE(hasBits(result[static_cast<size_t>(frame)], example.wide))
@@ -213,14 +214,15 @@ TEST_P(ProcessingExamples, SpecialInputsOfSubtleByTheirBits) {
 // For m = 2e8, y is about 1.05, less than half a unit in the last place of m,
 // so y - m rounds to -m and the wet blend (y - m) * 1 + m gives exactly 0 in
 // either path. For m = 4e38 the gained magnitude overflows: the curves give
-// infinity over infinity, a NaN, which the wide path turns into 1.0 and the
-// scalar path lets through (as x86's default NaN).
+// infinity over infinity, a NaN, which both paths turn into full scale with
+// the sample's sign (the scalar path passes a NaN only for a NaN or infinite
+// sample; a finite one never comes out as NaN).
 TEST_P(ProcessingExamples, HugeInputsOfMaxCancelOrOverflow) {
     const SpecialInput rows[] = {
         {"1e8", bitsOf(1e8f), 0x00000000u, 0x00000000u},
         {"minus_1e8", bitsOf(-1e8f), 0x80000000u, 0x80000000u},
-        {"2e38", bitsOf(2e38f), bitsOf(1.0f), kDefaultNaN},
-        {"minus_2e38", bitsOf(-2e38f), bitsOf(-1.0f), kDefaultNaN},
+        {"2e38", bitsOf(2e38f), bitsOf(1.0f), bitsOf(1.0f)},
+        {"minus_2e38", bitsOf(-2e38f), bitsOf(-1.0f), bitsOf(-1.0f)},
     };
     ostrel::host::EffectInstance effect = effectWith(processing::factoryProgram(kMax));
     for (const SpecialInput& row : rows) {
@@ -410,6 +412,32 @@ TEST_P(ProcessingExamples, CurveCoefficientsComeFromDoublePrecisionMapping) {
         float* inputs[2] = {channels[0].data(), channels[1].data()};
         effect.processReplacing(inputs, inputs, frames);
         EXPECT_TRUE(processing::sameBits("channel 0", content, expected, channels[0]));
+    }
+}
+
+// With every value in 0 to 1 and any finite input, whatever the call's
+// length, no sample is NaN, infinite or beyond full scale; a VST 2 host that
+// keeps to the values' convention gets that too.
+TEST_P(ProcessingExamples, InRangeValuesNeverGiveASampleBeyondFullScale) {
+    std::mt19937 random(0x2400u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    ostrel::host::EffectInstance effect = effectWith(processing::factoryProgram(kSubtle));
+    for (int round = 0; round < 300; ++round) {
+        for (int32_t index = 0; index < 6; ++index) {
+            effect.setParameter(
+                index, random() % 8 == 0 ? static_cast<float>(random() % 2) : unit(random));
+        }
+        const int32_t frames = static_cast<int32_t>(random() % 300);
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(frames) + " frames");
+        std::vector<float> in0 = processing::anyFiniteSamples(random, frames);
+        std::vector<float> in1 = processing::anyFiniteSamples(random, frames);
+        std::vector<float> out0(in0.size(), 9.0f);
+        std::vector<float> out1(in1.size(), -9.0f);
+        float* inputs[2] = {in0.data(), in1.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        effect.processReplacing(inputs, outputs, frames);
+        ASSERT_TRUE(processing::withinFullScale("left", out0));
+        ASSERT_TRUE(processing::withinFullScale("right", out1));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/processing_harness.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -93,6 +94,110 @@ CoefficientSet factoryProgram(int32_t index) {
 
 CoefficientSet parameterValues(std::string name, const reference::ParameterValues& values) {
     return CoefficientSet{std::move(name), -1, values};
+}
+
+float heldToRange(float value) {
+    if (value >= 1.0f) {
+        return 1.0f;
+    }
+    return value > 0.0f ? value : 0.0f;
+}
+
+reference::ParameterValues heldToRange(const reference::ParameterValues& values) {
+    reference::ParameterValues held = values;
+    for (float& value : held) {
+        value = heldToRange(value);
+    }
+    return held;
+}
+
+const std::vector<HostileValue>& hostileValues() {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    static const std::vector<HostileValue> rows = [] {
+        std::vector<HostileValue> table = {
+            {"GainOut +inf", 5, kInfinity, true, 1.0f},
+            {"GainIn +inf", 0, kInfinity, true, 1.0f},
+            {"Wet -inf", 4, -kInfinity, true, 0.0f},
+            {"Shape2 -1e30", 2, -1e30, true, 0.0f},
+            {"GainOut -1", 5, -1.0, true, 0.0f},
+            {"GainIn 1e300", 0, 1e300, true, 1.0f},
+            {"Shape1 2", 1, 2.0, true, 1.0f},
+            {"Shape1/2 -0", 3, -0.0, true, 0.0f},
+            {"Wet just above 1", 4, 1.0000001, true, 1.0f},
+            {"GainIn NaN", 0, kNan, false, 0.0f},
+            {"GainOut -NaN", 5, -kNan, false, 0.0f},
+        };
+        return table;
+    }();
+    return rows;
+}
+
+float storedFloatOf(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (value < -kLargest) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
+
+float stateValue(const std::vector<uint8_t>& blob, int32_t index) {
+    const size_t at = 8 + 4 * static_cast<size_t>(index);
+    uint32_t bits = 0;
+    for (size_t byte = 0; byte < 4; ++byte) {
+        bits |= static_cast<uint32_t>(blob.at(at + byte)) << (8 * byte);
+    }
+    return reference::floatOf(bits);
+}
+
+std::vector<uint8_t> withStateValue(std::vector<uint8_t> blob, int32_t index, float value) {
+    const size_t at = 8 + 4 * static_cast<size_t>(index);
+    const uint32_t bits = reference::bitsOf(value);
+    for (size_t byte = 0; byte < 4; ++byte) {
+        blob.at(at + byte) = static_cast<uint8_t>(bits >> (8 * byte));
+    }
+    return blob;
+}
+
+std::vector<float> anyFiniteSamples(std::mt19937& random, int32_t frames) {
+    std::vector<float> samples(static_cast<size_t>(frames > 0 ? frames : 0));
+    for (float& sample : samples) {
+        uint32_t bits = static_cast<uint32_t>(random());
+        // A quarter of the samples among the largest magnitudes, where the
+        // gains overflow.
+        if (random() % 4 == 0) {
+            bits |= 0x7E000000u;
+        }
+        if ((bits & 0x7F800000u) == 0x7F800000u) {
+            bits &= 0xFF7FFFFFu;
+        }
+        sample = reference::floatOf(bits);
+    }
+    return samples;
+}
+
+std::vector<float> sine(int32_t frames, float amplitude) {
+    std::vector<float> samples(static_cast<size_t>(frames > 0 ? frames : 0));
+    for (size_t frame = 0; frame < samples.size(); ++frame) {
+        samples[frame] =
+            amplitude * static_cast<float>(std::sin(0.05 * static_cast<double>(frame)));
+    }
+    return samples;
+}
+
+::testing::AssertionResult withinFullScale(const char* what, const std::vector<float>& samples) {
+    for (size_t frame = 0; frame < samples.size(); ++frame) {
+        const float sample = samples[frame];
+        if (!(sample >= -1.0f && sample <= 1.0f)) {
+            return ::testing::AssertionFailure()
+                   << what << " frame " << frame << " of " << samples.size() << " is "
+                   << reference::hexBits(sample);
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 std::vector<CoefficientSet> coefficientSets(int32_t randomCount, uint32_t seed) {

@@ -105,6 +105,41 @@ CoefficientSet parameterValues(std::string name, const reference::ParameterValue
 // roughly one in three lies outside 0 to 1.
 std::vector<CoefficientSet> coefficientSets(int32_t randomCount, uint32_t seed);
 
+// What a format that declares the range 0 to 1 makes of values a host sends
+// (every format but VST 2): each held into the range, -0 and minus infinity
+// as +0, plus infinity as 1. A NaN is no value; none is given here.
+float heldToRange(float value);
+reference::ParameterValues heldToRange(const reference::ParameterValues& values);
+
+// A value that a project file, an automation lane or a broken host may send
+// for one parameter, and what a format that declares 0 to 1 holds it to.
+struct HostileValue {
+    const char* name;
+    int32_t index;
+    double value;
+    bool isNumber;  // false: a NaN, which is no value and changes nothing
+    float held;
+};
+// Infinities, NaNs, huge and just-outside values, on every parameter.
+const std::vector<HostileValue>& hostileValues();
+
+// A hostile value as a saved state stores it, a float: a double beyond the
+// float range becomes an infinity of its sign, as rounding makes it.
+float storedFloatOf(double value);
+// The state blob's value of parameter index (little-endian floats from byte
+// 8), and the blob with it replaced.
+float stateValue(const std::vector<uint8_t>& blob, int32_t index);
+std::vector<uint8_t> withStateValue(std::vector<uint8_t> blob, int32_t index, float value);
+
+// Samples of any finite bit pattern, the largest magnitudes and subnormals
+// among them, and a sine of the given amplitude.
+std::vector<float> anyFiniteSamples(std::mt19937& random, int32_t frames);
+std::vector<float> sine(int32_t frames, float amplitude);
+
+// True when every sample is a number within -1 to 1; otherwise the first one
+// that is not, in the failure message.
+::testing::AssertionResult withinFullScale(const char* what, const std::vector<float>& samples);
+
 // The frame counts every format's processing is swept over: 0 to 40, where
 // blocks and tails meet in every way, then around 64 and some long calls.
 std::vector<int32_t> sweptFrameCounts();

@@ -631,16 +631,6 @@ TEST_P(Vst3Binaries, ChoosingAProgramOnTheControllerTakesItsValuesAndTellsTheHos
 
 // ---- processing
 
-// VST 3 values are normalised: the host's out-of-range values arrive
-// clamped into 0 to 1.
-reference::ParameterValues clamped(const reference::ParameterValues& values) {
-    reference::ParameterValues result = values;
-    for (float& value : result) {
-        value = std::min(1.0f, std::max(0.0f, value));
-    }
-    return result;
-}
-
 class Vst3Layouts : public ::testing::TestWithParam<std::tuple<BinaryUnderTest, Layout>> {};
 
 TEST_P(Vst3Layouts, ProcessMatchesReferenceBitForBit) {
@@ -651,7 +641,7 @@ TEST_P(Vst3Layouts, ProcessMatchesReferenceBitForBit) {
     for (const CoefficientSet& set : processing::coefficientSets(5, 29u)) {
         Plugin plugin(factoryOf(binary.path));
         ASSERT_TRUE(plugin);
-        const reference::ParameterValues values = clamped(set.values);
+        const reference::ParameterValues values = processing::heldToRange(set.values);
         plugin.setValues(values);
         for (int32_t frames : processing::sweptFrameCounts()) {
             SCOPED_TRACE(set.name + ", " + std::to_string(frames) + " frames");
@@ -1223,6 +1213,10 @@ TEST_P(Vst3Binaries, BadStateIsRefusedAndChangesNothing) {
     };
     reference::ParameterValues withNan = good;
     withNan[3] = std::numeric_limits<float>::quiet_NaN();
+    reference::ParameterValues withInfinity = good;
+    withInfinity[5] = std::numeric_limits<float>::infinity();
+    reference::ParameterValues withMinusInfinity = good;
+    withMinusInfinity[0] = -std::numeric_limits<float>::infinity();
     std::vector<uint8_t> unterminated = valid;
     std::fill(unterminated.begin() + 36 + 24, unterminated.begin() + 36 + 48, 'x');
     struct Row {
@@ -1239,6 +1233,8 @@ TEST_P(Vst3Binaries, BadStateIsRefusedAndChangesNothing) {
         {"version 0", blobOf(good, 2, kFactoryNames, 0), false},
         {"version 2", blobOf(good, 2, kFactoryNames, 2), false},
         {"NaN value", blobOf(withNan, 2, kFactoryNames), false},
+        {"plus infinity", blobOf(withInfinity, 2, kFactoryNames), false},
+        {"minus infinity", blobOf(withMinusInfinity, 2, kFactoryNames), false},
         {"program 4", blobOf(good, 4, kFactoryNames), false},
         {"program -1", blobOf(good, -1, kFactoryNames), false},
         {"name without terminator", unterminated, false},

@@ -6,12 +6,20 @@
 namespace ostrel::vst3 {
 
 HostParameterChanges::HostParameterChanges(IParameterChanges* changes, EffectModel& model)
-    : queueCount_(0), program_(0), programFrame_(0), programNext_(kParameterCount), model_(model) {
+    : queueCount_(0),
+      pointLookupsLeft_(kChangeLookupLimit),
+      program_(0),
+      programFrame_(0),
+      programNext_(kParameterCount),
+      model_(model) {
     if (changes == nullptr) {
         return;
     }
-    const int32_t count = changes->getParameterCount();
-    for (int32_t index = 0; index < count && queueCount_ < kQueueLimit; ++index) {
+    // A host sends one queue per parameter that changes; one that reports
+    // more than kQueueLimit is not asked for the rest.
+    const int32_t reported = changes->getParameterCount();
+    const int32_t count = reported < kQueueLimit ? reported : kQueueLimit;
+    for (int32_t index = 0; index < count; ++index) {
         IParamValueQueue* queue = changes->getParameterData(index);
         if (queue == nullptr) {
             continue;
@@ -34,7 +42,8 @@ HostParameterChanges::HostParameterChanges(IParameterChanges* changes, EffectMod
 
 void HostParameterChanges::advance(Queue& queue) {
     queue.hasHead = false;
-    while (queue.nextPoint < queue.pointCount) {
+    while (queue.nextPoint < queue.pointCount && pointLookupsLeft_ > 0) {
+        --pointLookupsLeft_;
         int32_t offset = 0;
         ParamValue value = 0.0;
         const tresult result = queue.queue->getPoint(queue.nextPoint++, offset, value);
@@ -77,7 +86,11 @@ bool HostParameterChanges::next(ParameterChange& change) {
         programNext_ = 0;
         return next(change);
     }
-    change = {frame, static_cast<int32_t>(id), parameterValueOf(value)};
+    float held = 0.0f;
+    if (!valueInRange(static_cast<int32_t>(id), value, held)) {
+        return next(change);
+    }
+    change = {frame, static_cast<int32_t>(id), held};
     return true;
 }
 

@@ -6,8 +6,10 @@
 // offsets count as 0, values are clamped into 0 to 1. A program change
 // becomes the six values of its factory program at its offset.
 //
-// Runs on the audio thread: fixed storage, no allocation, no lock. Queues
-// beyond kQueueLimit are ignored (a host sends one per parameter, seven).
+// Runs on the audio thread: fixed storage, no allocation, no lock, bounded
+// work. Queues beyond kQueueLimit are not asked for (a host sends one per
+// parameter, seven), and no more than kChangeLookupLimit points are asked
+// for in one call, whatever counts the host reports.
 #pragma once
 
 #include <cstdint>
@@ -39,10 +41,11 @@ private:
     };
 
     // Reads the queue's next deliverable point into its head.
-    static void advance(Queue& queue);
+    void advance(Queue& queue);
 
     Queue queues_[kQueueLimit];
     int32_t queueCount_;
+    uint32_t pointLookupsLeft_;
     // A program change is its program's six values, handed out one by one.
     int32_t program_;
     uint32_t programFrame_;

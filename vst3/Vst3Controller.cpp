@@ -91,8 +91,9 @@ tresult Vst3Controller::setComponentState(IBStream* state) {
         return kResultFalse;
     }
     // The saved values, not the program's: restoring only names the program.
+    // The reader holds them to 0 to 1, as the processor's copy is held.
     for (int32_t index = 0; index < kParameterCount; ++index) {
-        values_[index].store(parameterValueOf(restored.values[index]), kRelaxed);
+        values_[index].store(restored.values[index], kRelaxed);
     }
     values_[kProgramParameterId].store(valueOfProgram(restored.currentProgram), kRelaxed);
     return kResultOk;
@@ -139,8 +140,8 @@ tresult Vst3Controller::getParamStringByValue(ParamID id, ParamValue valueNormal
         return kResultOk;
     }
     // A NaN has its own display; everything else lies in 0 to 1.
-    const float value = valueNormalized != valueNormalized ? static_cast<float>(valueNormalized)
-                                                           : parameterValueOf(valueNormalized);
+    float value = static_cast<float>(valueNormalized);
+    valueInRange(static_cast<int32_t>(id), valueNormalized, value);
     char text[kParameterTextLimit + 1];
     if (!formatParameterText(static_cast<int32_t>(id), value, text)) {
         return kInvalidArgument;
@@ -168,10 +169,12 @@ tresult Vst3Controller::getParamValueByString(ParamID id, TChar* string,
         return kResultFalse;
     }
     float value = 0.0f;
-    if (!parseParameterText(static_cast<int32_t>(id), text, value)) {
+    float held = 0.0f;
+    if (!parseParameterText(static_cast<int32_t>(id), text, value) ||
+        !valueInRange(static_cast<int32_t>(id), value, held)) {
         return kResultFalse;
     }
-    valueNormalized = parameterValueOf(value);
+    valueNormalized = held;
     return kResultOk;
 }
 

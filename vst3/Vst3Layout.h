@@ -51,13 +51,4 @@ constexpr int32_t programOfPlain(double plain) {
     return static_cast<int32_t>(plain + 0.5);
 }
 
-// A host's normalised value for one of the six, as the model takes it:
-// into 0 to 1, where the interface defines it.
-constexpr float parameterValueOf(double value) {
-    if (!(value > 0.0)) {
-        return 0.0f;
-    }
-    return value < 1.0 ? static_cast<float>(value) : 1.0f;
-}
-
 }  // namespace ostrel::vst3

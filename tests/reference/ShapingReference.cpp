@@ -152,7 +152,9 @@ float scalarSample(const Coefficients& c, float x) {
     const float weightedWet = x86Product(wetDifference, c.wet);
     float z = x86Sum(weightedWet, m);
     z = x86Product(z, c.outputGain);
-    if (z > 1.0f) {
+    // Full scale for a finite sample whose shaping overflowed into NaN; a
+    // NaN or infinite sample's NaN passes.
+    if (z > 1.0f || (std::isnan(z) && std::isfinite(x))) {
         z = 1.0f;
     }
     return x86Product(z, sign);

@@ -46,7 +46,8 @@ float wideLane(const Coefficients& c, float x);
 
 // The scalar path for one sample: sign from x < 0, gained magnitudes below
 // 1e-9 (compared in double) become 0, separately rounded blends, a ceiling
-// that lets NaN through.
+// that lets the NaN of a NaN or infinite sample through and takes a finite
+// sample's NaN (its shaping overflowed) to 1.0.
 float scalarSample(const Coefficients& c, float x);
 
 // The frames that go through the wide path for a block of frameCount frames:
