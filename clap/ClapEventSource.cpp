@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "clap/ClapParameters.h"
+#include "effect/EffectModel.h"
 
 namespace ostrel {
 
@@ -34,6 +35,13 @@ bool ClapEventSource::next(ParameterChange& change) {
         std::memcpy(&id, bytes + offsetof(clap::clap_event_param_value, param_id), sizeof(id));
         std::memcpy(&value, bytes + offsetof(clap::clap_event_param_value, value), sizeof(value));
         float held = 0.0f;
+        bool on = false;
+        if (id == kBypassId && bypassStateOf(value, on)) {
+            change.frame = header.time;
+            change.index = EffectModel::kBypassIndex;
+            change.value = on ? 1.0f : 0.0f;
+            return true;
+        }
         if (!valueInRange(parameterIndexOf(id), value, held)) {
             continue;
         }

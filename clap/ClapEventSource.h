@@ -2,7 +2,8 @@
 // read field by field with memcpy from where the list puts them: a list that
 // packs events back to back may hand over a parameter event on a four-byte
 // boundary. Only core-space PARAM_VALUE events for one of the six IDs are
-// changes, their values held into the parameter's range; every other event,
+// changes, their values held into the parameter's range, and the bypass's
+// become the model's bypass change; every other event,
 // one too short for its type, and a value that is no number are passed
 // over, and no list is read beyond kChangeLookupLimit entries. Reading
 // allocates nothing and takes no lock.

@@ -234,6 +234,13 @@ struct clap_process {
 // ---- extension IDs
 
 constexpr const char* CLAP_EXT_AUDIO_PORTS = "clap.audio-ports";
+constexpr const char* CLAP_EXT_AUDIO_PORTS_CONFIG = "clap.audio-ports-config";
+constexpr const char* CLAP_EXT_AUDIO_PORTS_CONFIG_INFO = "clap.audio-ports-config-info/1";
+constexpr const char* CLAP_EXT_AUDIO_PORTS_CONFIG_INFO_COMPAT =
+    "clap.audio-ports-config-info/draft-0";
+constexpr const char* CLAP_EXT_CONFIGURABLE_AUDIO_PORTS = "clap.configurable-audio-ports/1";
+constexpr const char* CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT =
+    "clap.configurable-audio-ports.draft1";
 constexpr const char* CLAP_EXT_PARAMS = "clap.params";
 constexpr const char* CLAP_EXT_STATE = "clap.state";
 constexpr const char* CLAP_EXT_LATENCY = "clap.latency";
@@ -268,6 +275,50 @@ struct clap_plugin_audio_ports {
     uint32_t (*count)(const clap_plugin* plugin, bool is_input);
     bool (*get)(const clap_plugin* plugin, uint32_t index, bool is_input,
                 clap_audio_port_info* info);
+};
+
+// ---- port configurations: the host picks one of a list, or asks for one
+
+struct clap_audio_ports_config {
+    clap_id id;
+    char name[CLAP_NAME_SIZE];
+    uint32_t input_port_count;
+    uint32_t output_port_count;
+    bool has_main_input;
+    uint32_t main_input_channel_count;
+    const char* main_input_port_type;
+    bool has_main_output;
+    uint32_t main_output_channel_count;
+    const char* main_output_port_type;
+};
+
+struct clap_plugin_audio_ports_config {
+    uint32_t (*count)(const clap_plugin* plugin);
+    bool (*get)(const clap_plugin* plugin, uint32_t index, clap_audio_ports_config* config);
+    bool (*select)(const clap_plugin* plugin, clap_id config_id);
+};
+
+struct clap_plugin_audio_ports_config_info {
+    clap_id (*current_config)(const clap_plugin* plugin);
+    bool (*get)(const clap_plugin* plugin, clap_id config_id, uint32_t port_index, bool is_input,
+                clap_audio_port_info* info);
+};
+
+struct clap_audio_port_configuration_request {
+    bool is_input;
+    uint32_t port_index;
+    uint32_t channel_count;
+    const char* port_type;
+    const void* port_details;
+};
+
+struct clap_plugin_configurable_audio_ports {
+    bool (*can_apply_configuration)(const clap_plugin* plugin,
+                                    const clap_audio_port_configuration_request* requests,
+                                    uint32_t request_count);
+    bool (*apply_configuration)(const clap_plugin* plugin,
+                                const clap_audio_port_configuration_request* requests,
+                                uint32_t request_count);
 };
 
 // ---- parameters
@@ -590,6 +641,29 @@ OSTREL_CLAP_AT(clap_audio_port_info, port_type, 272);
 OSTREL_CLAP_AT(clap_audio_port_info, in_place_pair, 280);
 OSTREL_CLAP_LAYOUT(clap_plugin_audio_ports, 16, 8);
 OSTREL_CLAP_AT(clap_plugin_audio_ports, get, 8);
+
+OSTREL_CLAP_LAYOUT(clap_audio_ports_config, 304, 8);
+OSTREL_CLAP_AT(clap_audio_ports_config, name, 4);
+OSTREL_CLAP_AT(clap_audio_ports_config, input_port_count, 260);
+OSTREL_CLAP_AT(clap_audio_ports_config, output_port_count, 264);
+OSTREL_CLAP_AT(clap_audio_ports_config, has_main_input, 268);
+OSTREL_CLAP_AT(clap_audio_ports_config, main_input_channel_count, 272);
+OSTREL_CLAP_AT(clap_audio_ports_config, main_input_port_type, 280);
+OSTREL_CLAP_AT(clap_audio_ports_config, has_main_output, 288);
+OSTREL_CLAP_AT(clap_audio_ports_config, main_output_channel_count, 292);
+OSTREL_CLAP_AT(clap_audio_ports_config, main_output_port_type, 296);
+OSTREL_CLAP_LAYOUT(clap_plugin_audio_ports_config, 24, 8);
+OSTREL_CLAP_AT(clap_plugin_audio_ports_config, get, 8);
+OSTREL_CLAP_AT(clap_plugin_audio_ports_config, select, 16);
+OSTREL_CLAP_LAYOUT(clap_plugin_audio_ports_config_info, 16, 8);
+OSTREL_CLAP_AT(clap_plugin_audio_ports_config_info, get, 8);
+OSTREL_CLAP_LAYOUT(clap_audio_port_configuration_request, 32, 8);
+OSTREL_CLAP_AT(clap_audio_port_configuration_request, port_index, 4);
+OSTREL_CLAP_AT(clap_audio_port_configuration_request, channel_count, 8);
+OSTREL_CLAP_AT(clap_audio_port_configuration_request, port_type, 16);
+OSTREL_CLAP_AT(clap_audio_port_configuration_request, port_details, 24);
+OSTREL_CLAP_LAYOUT(clap_plugin_configurable_audio_ports, 16, 8);
+OSTREL_CLAP_AT(clap_plugin_configurable_audio_ports, apply_configuration, 8);
 
 OSTREL_CLAP_LAYOUT(clap_param_info, 1320, 8);
 OSTREL_CLAP_AT(clap_param_info, flags, 4);

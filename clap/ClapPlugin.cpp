@@ -18,19 +18,56 @@ using namespace clap;
 
 namespace {
 
-constexpr uint32_t kChannels = 2;
+constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr clap_id kMainPortId = 0;
 
-// A channel array the call may read or write: two channels, both there.
-bool stereoChannels(const clap_audio_buffer* buffers, uint32_t count) {
-    return buffers != nullptr && count >= 1 && buffers[0].channel_count >= kChannels &&
-           buffers[0].data32 != nullptr && buffers[0].data32[0] != nullptr &&
-           buffers[0].data32[1] != nullptr;
+// The two port configurations, by ID: their channel count is the ID's.
+constexpr clap_id kStereoConfigId = 0;
+constexpr clap_id kMonoConfigId = 1;
+constexpr uint32_t channelsOfConfig(clap_id id) { return id == kMonoConfigId ? 1 : 2; }
+constexpr clap_id configOfChannels(uint32_t channels) {
+    return channels == 1 ? kMonoConfigId : kStereoConfigId;
+}
+const char* portTypeOf(uint32_t channels) {
+    return channels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
+}
+
+// The main port's channels as the effect's two, when the call carries all
+// of them: a mono channel stands for both, so that its output is the left
+// one of a stereo call with the same input on both.
+bool mainChannels(const clap_audio_buffer* buffers, uint32_t count, uint32_t channels,
+                  float* pair[2]) {
+    if (buffers == nullptr || count < 1 || buffers[0].channel_count < channels ||
+        buffers[0].data32 == nullptr) {
+        return false;
+    }
+    pair[0] = buffers[0].data32[0];
+    pair[1] = buffers[0].data32[channels == 1 ? 0 : 1];
+    return pair[0] != nullptr && pair[1] != nullptr;
+}
+
+bool isConstant(const float* samples, uint32_t count) {
+    uint32_t first = 0;
+    std::memcpy(&first, samples, sizeof(first));
+    for (uint32_t frame = 1; frame < count; ++frame) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, samples + frame, sizeof(bits));
+        if (bits != first) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 const clap_plugin_audio_ports ClapPlugin::kAudioPorts = {portCount, portInfo};
+const clap_plugin_audio_ports_config ClapPlugin::kAudioPortsConfig = {configCount, configInfo,
+                                                                      selectConfig};
+const clap_plugin_audio_ports_config_info ClapPlugin::kAudioPortsConfigInfo = {currentConfig,
+                                                                               configPortInfo};
+const clap_plugin_configurable_audio_ports ClapPlugin::kConfigurableAudioPorts = {
+    canApplyConfiguration, applyConfiguration};
 const clap_plugin_params ClapPlugin::kParams = {parameterCount, parameterInfo, parameterValue,
                                                 valueToText,    textToValue,   flush};
 const clap_plugin_state ClapPlugin::kState = {saveState, loadState};
@@ -42,7 +79,9 @@ ClapPlugin::ClapPlugin(const clap_host* host_)
              startProcessing,  stopProcessing, reset, process, extension, onMainThread},
       host(host_),
       hostParams(nullptr),
-      hostPresetLoad(nullptr) {}
+      hostPresetLoad(nullptr),
+      channels(2),
+      active(false) {}
 
 const clap_plugin* ClapPlugin::create(const clap_host* host) {
     // The tag is a temporary rather than std::nothrow, whose definition lives
@@ -77,9 +116,14 @@ void ClapPlugin::destroy(const clap_plugin* plugin) { delete of(plugin); }
 // The effect is memoryless and its arithmetic does not depend on the rate:
 // any rate and any block range are fine, and nothing is allocated here, so
 // activation cannot run out of memory (creation is where memory is taken).
-bool ClapPlugin::activate(const clap_plugin*, double, uint32_t, uint32_t) { return true; }
+bool ClapPlugin::activate(const clap_plugin* plugin, double, uint32_t, uint32_t) {
+    of(plugin)->active.store(true, kRelaxed);
+    return true;
+}
 
-void ClapPlugin::deactivate(const clap_plugin*) {}
+void ClapPlugin::deactivate(const clap_plugin* plugin) {
+    of(plugin)->active.store(false, kRelaxed);
+}
 
 bool ClapPlugin::startProcessing(const clap_plugin*) { return true; }
 
@@ -94,17 +138,34 @@ clap_process_status ClapPlugin::process(const clap_plugin* plugin, const clap_pr
     }
     ClapPlugin* self = of(plugin);
     ClapEventSource changes(call->in_events);
-    const bool audio = stereoChannels(call->audio_inputs, call->audio_inputs_count) &&
-                       stereoChannels(call->audio_outputs, call->audio_outputs_count);
+    const uint32_t channels = self->channels.load(kRelaxed);
+    float* inputs[2] = {nullptr, nullptr};
+    float* outputs[2] = {nullptr, nullptr};
+    const bool audio =
+        mainChannels(call->audio_inputs, call->audio_inputs_count, channels, inputs) &&
+        mainChannels(call->audio_outputs, call->audio_outputs_count, channels, outputs);
+    // Silence in gives silence out at every setting (every value is in
+    // range, so every gain finite, and the bypass passes silence through):
+    // the host may let the plug-in sleep while its input is quiet.
     if (!audio) {
         // The changes still count, as in a flush; the host gets no output.
         self->model.processWithChanges(nullptr, nullptr, 0, changes);
-        return call->frames_count == 0 ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_ERROR;
+        return call->frames_count == 0 ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_ERROR;
     }
-    self->model.processWithChanges(call->audio_inputs[0].data32, call->audio_outputs[0].data32,
-                                   call->frames_count, changes);
-    call->audio_outputs[0].constant_mask = 0;
-    return CLAP_PROCESS_CONTINUE;
+    self->model.processWithChanges(inputs, outputs, call->frames_count, changes);
+    // An output channel is marked constant when its input was and it came
+    // out constant too (a change within the call, or the tail after the
+    // blocks, may make it vary).
+    const uint64_t inputConstant = call->audio_inputs[0].constant_mask;
+    uint64_t outputConstant = 0;
+    for (uint32_t channel = 0; channel < channels; ++channel) {
+        if ((inputConstant >> channel & 1u) != 0 && call->frames_count > 0 &&
+            isConstant(outputs[channel], call->frames_count)) {
+            outputConstant |= uint64_t{1} << channel;
+        }
+    }
+    call->audio_outputs[0].constant_mask = outputConstant;
+    return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
 }
 
 const void* ClapPlugin::extension(const clap_plugin*, const char* id) {
@@ -113,6 +174,17 @@ const void* ClapPlugin::extension(const clap_plugin*, const char* id) {
     }
     if (std::strcmp(id, CLAP_EXT_AUDIO_PORTS) == 0) {
         return &kAudioPorts;
+    }
+    if (std::strcmp(id, CLAP_EXT_AUDIO_PORTS_CONFIG) == 0) {
+        return &kAudioPortsConfig;
+    }
+    if (std::strcmp(id, CLAP_EXT_AUDIO_PORTS_CONFIG_INFO) == 0 ||
+        std::strcmp(id, CLAP_EXT_AUDIO_PORTS_CONFIG_INFO_COMPAT) == 0) {
+        return &kAudioPortsConfigInfo;
+    }
+    if (std::strcmp(id, CLAP_EXT_CONFIGURABLE_AUDIO_PORTS) == 0 ||
+        std::strcmp(id, CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT) == 0) {
+        return &kConfigurableAudioPorts;
     }
     if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) {
         return &kParams;
@@ -132,13 +204,14 @@ const void* ClapPlugin::extension(const clap_plugin*, const char* id) {
 
 void ClapPlugin::onMainThread(const clap_plugin*) {}
 
-// ---- audio ports: one stereo main input and one stereo main output, a pair
-// that may share buffers.
+// ---- audio ports: one main input and one main output, a pair that may
+// share buffers, both stereo or both mono.
 
 uint32_t ClapPlugin::portCount(const clap_plugin*, bool) { return 1; }
 
-bool ClapPlugin::portInfo(const clap_plugin*, uint32_t index, bool isInput,
-                          clap_audio_port_info* info) {
+namespace {
+
+bool writePortInfo(uint32_t index, bool isInput, uint32_t channels, clap_audio_port_info* info) {
     if (index != 0 || info == nullptr) {
         return false;
     }
@@ -147,25 +220,118 @@ bool ClapPlugin::portInfo(const clap_plugin*, uint32_t index, bool isInput,
     info->id = kMainPortId;
     boundedCopy(info->name, isInput ? "Input" : "Output", CLAP_NAME_SIZE - 1);
     info->flags = CLAP_AUDIO_PORT_IS_MAIN;
-    info->channel_count = kChannels;
-    info->port_type = CLAP_PORT_STEREO;
+    info->channel_count = channels;
+    info->port_type = portTypeOf(channels);
     info->in_place_pair = kMainPortId;
+    return true;
+}
+
+}  // namespace
+
+bool ClapPlugin::portInfo(const clap_plugin* plugin, uint32_t index, bool isInput,
+                          clap_audio_port_info* info) {
+    return writePortInfo(index, isInput, of(plugin)->channels.load(kRelaxed), info);
+}
+
+uint32_t ClapPlugin::configCount(const clap_plugin*) { return 2; }
+
+bool ClapPlugin::configInfo(const clap_plugin*, uint32_t index, clap_audio_ports_config* config) {
+    if (index > kMonoConfigId || config == nullptr) {
+        return false;
+    }
+    const uint32_t channels = channelsOfConfig(index);
+    std::memset(config, 0, sizeof(*config));
+    config->id = index;
+    boundedCopy(config->name, channels == 1 ? "Mono" : "Stereo", CLAP_NAME_SIZE - 1);
+    config->input_port_count = 1;
+    config->output_port_count = 1;
+    config->has_main_input = true;
+    config->main_input_channel_count = channels;
+    config->main_input_port_type = portTypeOf(channels);
+    config->has_main_output = true;
+    config->main_output_channel_count = channels;
+    config->main_output_port_type = portTypeOf(channels);
+    return true;
+}
+
+bool ClapPlugin::selectConfig(const clap_plugin* plugin, clap_id id) {
+    ClapPlugin* self = of(plugin);
+    if (id > kMonoConfigId || self->active.load(kRelaxed)) {
+        return false;
+    }
+    self->channels.store(channelsOfConfig(id), kRelaxed);
+    return true;
+}
+
+clap_id ClapPlugin::currentConfig(const clap_plugin* plugin) {
+    return configOfChannels(of(plugin)->channels.load(kRelaxed));
+}
+
+bool ClapPlugin::configPortInfo(const clap_plugin*, clap_id id, uint32_t index, bool isInput,
+                                clap_audio_port_info* info) {
+    return id <= kMonoConfigId && writePortInfo(index, isInput, channelsOfConfig(id), info);
+}
+
+uint32_t ClapPlugin::channelsAfter(const clap_audio_port_configuration_request* requests,
+                                   uint32_t count) const {
+    if (requests == nullptr && count > 0) {
+        return 0;
+    }
+    uint32_t input = channels.load(kRelaxed);
+    uint32_t output = input;
+    for (uint32_t index = 0; index < count; ++index) {
+        const clap_audio_port_configuration_request& request = requests[index];
+        const uint32_t wanted = request.channel_count;
+        const bool knownType = request.port_type == nullptr ||
+                               std::strcmp(request.port_type, portTypeOf(wanted == 1 ? 1 : 2)) == 0;
+        if (request.port_index != 0 || (wanted != 1 && wanted != 2) || !knownType) {
+            return 0;
+        }
+        (request.is_input ? input : output) = wanted;
+    }
+    // Both ports alike: stereo to stereo or mono to mono.
+    return input == output ? input : 0;
+}
+
+bool ClapPlugin::canApplyConfiguration(const clap_plugin* plugin,
+                                       const clap_audio_port_configuration_request* requests,
+                                       uint32_t count) {
+    const ClapPlugin* self = of(plugin);
+    return !self->active.load(kRelaxed) && self->channelsAfter(requests, count) != 0;
+}
+
+bool ClapPlugin::applyConfiguration(const clap_plugin* plugin,
+                                    const clap_audio_port_configuration_request* requests,
+                                    uint32_t count) {
+    ClapPlugin* self = of(plugin);
+    const uint32_t after = self->channelsAfter(requests, count);
+    if (self->active.load(kRelaxed) || after == 0) {
+        return false;
+    }
+    self->channels.store(after, kRelaxed);
     return true;
 }
 
 // ---- params: plain values 0 to 1, the model's own; whatever comes in is held
 // to that range, so the host never reads back a value outside it.
 
-uint32_t ClapPlugin::parameterCount(const clap_plugin*) {
-    return static_cast<uint32_t>(kParameterCount);
-}
+uint32_t ClapPlugin::parameterCount(const clap_plugin*) { return kClapParameterCount; }
 
 bool ClapPlugin::parameterInfo(const clap_plugin*, uint32_t index, clap_param_info* info) {
-    if (index >= static_cast<uint32_t>(kParameterCount) || info == nullptr) {
+    if (index >= kClapParameterCount || info == nullptr) {
         return false;
     }
-    const ParameterDescription& description = kParameterTable[index];
     std::memset(info, 0, sizeof(*info));
+    if (index == kBypassId) {
+        info->id = kBypassId;
+        info->flags = CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_AUTOMATABLE;
+        boundedCopy(info->name, kBypassName, CLAP_NAME_SIZE - 1);
+        info->min_value = 0.0;
+        info->max_value = 1.0;
+        info->default_value = 0.0;
+        return true;
+    }
+    const ParameterDescription& description = kParameterTable[index];
     info->id = parameterIdOf(static_cast<int32_t>(index));
     info->flags = CLAP_PARAM_IS_AUTOMATABLE;
     boundedCopy(info->name, description.name, CLAP_NAME_SIZE - 1);
@@ -177,6 +343,10 @@ bool ClapPlugin::parameterInfo(const clap_plugin*, uint32_t index, clap_param_in
 
 bool ClapPlugin::parameterValue(const clap_plugin* plugin, clap_id id, double* value) {
     const int32_t index = parameterIndexOf(id);
+    if (id == kBypassId && value != nullptr) {
+        *value = of(plugin)->model.bypassed() ? 1.0 : 0.0;
+        return true;
+    }
     if (index < 0 || value == nullptr) {
         return false;
     }
@@ -191,8 +361,16 @@ bool ClapPlugin::valueToText(const clap_plugin*, clap_id id, double value, char*
     const int32_t index = parameterIndexOf(id);
     char display[kParameterTextLimit + 1];
     float held = 0.0f;
-    if (text == nullptr || capacity == 0 || !valueInRange(index, value, held) ||
-        !formatParameterText(index, held, display)) {
+    bool on = false;
+    if (text == nullptr || capacity == 0) {
+        return false;
+    }
+    if (id == kBypassId) {
+        if (!bypassStateOf(value, on)) {
+            return false;
+        }
+        boundedCopy(display, bypassText(on), kParameterTextLimit);
+    } else if (!valueInRange(index, value, held) || !formatParameterText(index, held, display)) {
         return false;
     }
     // The display holds at most kParameterTextLimit characters.
@@ -204,6 +382,11 @@ bool ClapPlugin::valueToText(const clap_plugin*, clap_id id, double value, char*
 
 bool ClapPlugin::textToValue(const clap_plugin*, clap_id id, const char* text, double* value) {
     const int32_t index = parameterIndexOf(id);
+    bool on = false;
+    if (id == kBypassId && value != nullptr && parseBypassText(text, on)) {
+        *value = on ? 1.0 : 0.0;
+        return true;
+    }
     float parsed = 0.0f;
     float held = 0.0f;
     if (index < 0 || value == nullptr || !parseParameterText(index, text, parsed) ||

@@ -11,6 +11,8 @@
 // thread only, where the model's name lock is allowed.
 #pragma once
 
+#include <atomic>
+
 #include "clap/ClapInterface.h"
 #include "effect/EffectModel.h"
 
@@ -41,10 +43,27 @@ private:
     static const void* extension(const clap::clap_plugin* plugin, const char* id);
     static void onMainThread(const clap::clap_plugin* plugin);
 
-    // audio ports
+    // audio ports, and their two configurations: stereo and mono
     static uint32_t portCount(const clap::clap_plugin* plugin, bool isInput);
     static bool portInfo(const clap::clap_plugin* plugin, uint32_t index, bool isInput,
                          clap::clap_audio_port_info* info);
+    static uint32_t configCount(const clap::clap_plugin* plugin);
+    static bool configInfo(const clap::clap_plugin* plugin, uint32_t index,
+                           clap::clap_audio_ports_config* config);
+    static bool selectConfig(const clap::clap_plugin* plugin, clap::clap_id id);
+    static clap::clap_id currentConfig(const clap::clap_plugin* plugin);
+    static bool configPortInfo(const clap::clap_plugin* plugin, clap::clap_id id, uint32_t index,
+                               bool isInput, clap::clap_audio_port_info* info);
+    static bool canApplyConfiguration(const clap::clap_plugin* plugin,
+                                      const clap::clap_audio_port_configuration_request* requests,
+                                      uint32_t count);
+    static bool applyConfiguration(const clap::clap_plugin* plugin,
+                                   const clap::clap_audio_port_configuration_request* requests,
+                                   uint32_t count);
+    // The channel count both main ports would have after requests, or 0
+    // when they ask for something this effect does not offer.
+    uint32_t channelsAfter(const clap::clap_audio_port_configuration_request* requests,
+                           uint32_t count) const;
 
     // params
     static uint32_t parameterCount(const clap::clap_plugin* plugin);
@@ -70,6 +89,9 @@ private:
                            const char* key);
 
     static const clap::clap_plugin_audio_ports kAudioPorts;
+    static const clap::clap_plugin_audio_ports_config kAudioPortsConfig;
+    static const clap::clap_plugin_audio_ports_config_info kAudioPortsConfigInfo;
+    static const clap::clap_plugin_configurable_audio_ports kConfigurableAudioPorts;
     static const clap::clap_plugin_params kParams;
     static const clap::clap_plugin_state kState;
     static const clap::clap_plugin_tail kTail;
@@ -80,6 +102,10 @@ private:
     // Fetched in init; null when the host has none.
     const clap::clap_host_params* hostParams;
     const clap::clap_host_preset_load* hostPresetLoad;
+    // The main ports' channel count, 2 or 1; changed on the main thread
+    // only while deactivated, read by process.
+    std::atomic<uint32_t> channels;
+    std::atomic<bool> active;
     EffectModel model;
 };
 

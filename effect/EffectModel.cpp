@@ -21,7 +21,9 @@ static_assert(sameText(kIdentity.versionText, OSTREL_PROJECT_VERSION),
 
 }  // namespace
 
-EffectModel::EffectModel() {
+EffectModel::EffectModel() : EffectModel(selectWideBlocks()) {}
+
+EffectModel::EffectModel(WideBlocksFunction wideKernel) : engine(wideKernel), bypassed_(false) {
     for (int32_t program = 0; program < ProgramBank::kProgramCount; ++program) {
         selectProgram(program);
     }
@@ -56,6 +58,7 @@ void EffectModel::saveState(uint8_t* blob) const {
         state.values[index] = engine.value(index);
     }
     state.currentProgram = bank.current();
+    state.bypassed = bypassed();
     for (int32_t program = 0; program < ProgramBank::kProgramCount; ++program) {
         bank.storedName(program, state.names[program]);
     }
@@ -74,7 +77,56 @@ bool EffectModel::loadState(const uint8_t* blob, size_t size) {
     for (int32_t index = 0; index < kParameterCount; ++index) {
         setParameter(index, state.values[index]);
     }
+    setBypassed(state.bypassed);
     return true;
+}
+
+void EffectModel::processWithChanges(const float* const* inputs, float* const* outputs,
+                                     int64_t frameCount, ParameterChangeSource& changes) {
+    const bool audio = inputs != nullptr && outputs != nullptr && inputs[0] != nullptr &&
+                       inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr &&
+                       frameCount > 0;
+    int64_t done = 0;
+    ParameterChange change;
+    while (changes.next(change)) {
+        if (audio) {
+            const int64_t at = change.frame < frameCount ? change.frame : frameCount;
+            if (at > done) {
+                processPiece(inputs, outputs, done, at - done);
+                done = at;
+            }
+        }
+        applyChange(change);
+    }
+    if (audio && done < frameCount) {
+        processPiece(inputs, outputs, done, frameCount - done);
+    }
+}
+
+void EffectModel::applyChange(const ParameterChange& change) {
+    if (change.index == kBypassIndex) {
+        setBypassed(change.value >= 0.5f);
+        return;
+    }
+    setParameter(change.index, change.value);
+}
+
+void EffectModel::processPiece(const float* const* inputs, float* const* outputs, int64_t first,
+                               int64_t frameCount) const {
+    const float* pieceInputs[2] = {inputs[0] + first, inputs[1] + first};
+    float* pieceOutputs[2] = {outputs[0] + first, outputs[1] + first};
+    if (!bypassed()) {
+        engine.process(pieceInputs, pieceOutputs, frameCount);
+        return;
+    }
+    // Both inputs of a frame are read before either output is written, so
+    // in-place and crossed buffers pass through as separate ones do.
+    for (int64_t frame = 0; frame < frameCount; ++frame) {
+        const float left = pieceInputs[0][frame];
+        const float right = pieceInputs[1][frame];
+        pieceOutputs[0][frame] = left;
+        pieceOutputs[1][frame] = right;
+    }
 }
 
 }  // namespace ostrel

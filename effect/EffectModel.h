@@ -3,11 +3,12 @@
 // A format's adapter owns one model per instance and only translates its
 // format's calls into these.
 //
-// Threads: parameter changes and processing are lock-free and allocate
-// nothing, for the audio thread; program selection, names and state take
-// the bank's name lock, for the host's other threads.
+// Threads: parameter changes, the bypass and processing are lock-free and
+// allocate nothing, for the audio thread; program selection, names and
+// state take the bank's name lock, for the host's other threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,10 +21,16 @@ namespace ostrel {
 
 class EffectModel {
 public:
+    // The index of a timed change that switches the bypass: on for a value
+    // of 0.5 or more. Formats with a bypass parameter map theirs to it.
+    static constexpr int32_t kBypassIndex = kParameterCount;
+
     // Selects each factory program in turn and ends on program 0, so every
     // program holds its factory values and name and the parameters hold
-    // program 0's values.
+    // program 0's values. Not bypassed.
     EffectModel();
+    // The same with a given wide kernel, for tests that run every kernel.
+    explicit EffectModel(WideBlocksFunction wideKernel);
 
     // Stores value as parameter index's value, in the engine and in the
     // current program. An index out of range changes nothing.
@@ -48,28 +55,46 @@ public:
     // Program index's stored name; false, nothing written, out of range.
     bool programName(int32_t index, char* name) const { return bank.storedName(index, name); }
 
+    // While bypassed, the calls with changes pass their input through
+    // unchanged, bit for bit; the parameters still take their changes.
+    void setBypassed(bool bypassed) { bypassed_.store(bypassed, std::memory_order_relaxed); }
+    bool bypassed() const { return bypassed_.load(std::memory_order_relaxed); }
+
     // Writes the state blob (EffectState.h), kStateSize bytes.
     void saveState(uint8_t* blob) const;
-    // Takes the values, the current program and the names of a state blob.
-    // A blob that is refused changes nothing and answers false.
+    // Takes the values, the current program, the names and the bypass of a
+    // state blob. A blob that is refused changes nothing and answers false.
     bool loadState(const uint8_t* blob, size_t size);
 
-    // One call by the engine's call rule.
+    // One call by the engine's call rule, never bypassed: the VST 2 and
+    // LV2 plug-ins have no bypass of their own.
     void process(const float* const* inputs, float* const* outputs, int64_t frameCount) const {
         engine.process(inputs, outputs, frameCount);
     }
-    // One call with its time-stamped changes, each made with setParameter.
+    // One call with its time-stamped changes, for formats whose changes
+    // carry a frame: the call is split at each change's frame, and each
+    // piece is shaped exactly as a call of that many frames (or passed
+    // through, while bypassed), with the change made between the pieces by
+    // setParameter or setBypassed. Changes at one frame apply in the order
+    // they come; a change at or past the end applies after the last frame,
+    // and one with a frame earlier than one already reached applies where
+    // the call stands. The output is therefore that of a VST 2 host that
+    // cut its calls at the changes' frames and set the values in between.
+    // Null buffers or no frames: every change is made and no sample is
+    // touched, as in a flush without audio.
     void processWithChanges(const float* const* inputs, float* const* outputs, int64_t frameCount,
-                            ParameterChangeSource& changes) {
-        engine.processWithChanges(
-            inputs, outputs, frameCount, changes,
-            [this](int32_t index, float value) { setParameter(index, value); });
-    }
+                            ParameterChangeSource& changes);
 
     const ShapingEngine& shaping() const { return engine; }
 
 private:
+    void applyChange(const ParameterChange& change);
+    // Frames first to first + frameCount - 1 of buffers that are there.
+    void processPiece(const float* const* inputs, float* const* outputs, int64_t first,
+                      int64_t frameCount) const;
+
     ShapingEngine engine;
+    std::atomic<bool> bypassed_;
     // The bank lives inside the model, so creating an effect is a single
     // allocation that either succeeds whole or leaves nothing behind.
     ProgramBank bank;

@@ -14,7 +14,10 @@ constexpr size_t kValuesOffset = 8;
 constexpr size_t kProgramOffset = kValuesOffset + 4 * kParameterCount;
 constexpr size_t kNamesOffset = kProgramOffset + 4;
 constexpr size_t kNameBytes = kProgramNameLimit + 1;
-static_assert(kNamesOffset + kFactoryProgramCount * kNameBytes == kStateSize);
+constexpr size_t kFlagsOffset = kNamesOffset + kFactoryProgramCount * kNameBytes;
+static_assert(kFlagsOffset == stateSizeOf(1));
+static_assert(kFlagsOffset + 4 == kStateSize);
+constexpr uint32_t kBypassedFlag = 1u << 0;
 
 void putWord(uint8_t* at, uint32_t word) {
     at[0] = static_cast<uint8_t>(word);
@@ -48,17 +51,22 @@ void writeState(const EffectState& state, uint8_t* blob) {
         std::memset(name, 0, kNameBytes);
         std::memcpy(name, state.names[program], length);
     }
+    putWord(blob + kFlagsOffset, state.bypassed ? kBypassedFlag : 0u);
+}
+
+size_t stateSizeFromHeader(const uint8_t* header) {
+    if (header == nullptr || std::memcmp(header, kMagic, sizeof(kMagic)) != 0) {
+        return 0;
+    }
+    return stateSizeOf(getWord(header + kVersionOffset));
 }
 
 bool readState(const uint8_t* blob, size_t size, EffectState& state) {
-    if (blob == nullptr || size < kValuesOffset) {
+    if (blob == nullptr || size < kStateHeaderSize) {
         return false;
     }
-    if (std::memcmp(blob, kMagic, sizeof(kMagic)) != 0) {
-        return false;
-    }
-    const uint32_t version = getWord(blob + kVersionOffset);
-    if (version == 0 || version > kStateVersion || size != kStateSize) {
+    const size_t expected = stateSizeFromHeader(blob);
+    if (expected == 0 || size != expected) {
         return false;
     }
     EffectState read;
@@ -81,6 +89,14 @@ bool readState(const uint8_t* blob, size_t size, EffectState& state) {
             return false;
         }
         std::memcpy(read.names[program], name, kNameBytes);
+    }
+    read.bypassed = false;
+    if (size > kFlagsOffset) {
+        const uint32_t flags = getWord(blob + kFlagsOffset);
+        if ((flags & ~kBypassedFlag) != 0) {
+            return false;
+        }
+        read.bypassed = (flags & kBypassedFlag) != 0;
     }
     state = read;
     return true;

@@ -191,4 +191,16 @@ bool parseParameterText(int32_t index, const char* text, float& value) {
     return true;
 }
 
+bool parseBypassText(const char* text, bool& on) {
+    if (text == nullptr) {
+        return false;
+    }
+    const bool off = std::strcmp(text, bypassText(false)) == 0;
+    if (!off && std::strcmp(text, bypassText(true)) != 0) {
+        return false;
+    }
+    on = !off;
+    return true;
+}
+
 }  // namespace ostrel

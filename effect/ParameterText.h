@@ -24,4 +24,12 @@ bool formatParameterText(int32_t index, float value, char* text);
 // parameter's format ("Huge!", "NaN", letters, an empty text).
 bool parseParameterText(int32_t index, const char* text, float& value);
 
+// The bypass switch of the formats that offer one: its name and the texts
+// of its two states.
+constexpr const char* kBypassName = "Bypass";
+inline const char* bypassText(bool on) { return on ? "On" : "Off"; }
+// "On" or "Off" as bypassText writes them; false, on left alone, for any
+// other text.
+bool parseBypassText(const char* text, bool& on);
+
 }  // namespace ostrel

@@ -14,14 +14,9 @@
 // - A call longer than kLargestPiece frames is shaped in pieces of
 //   kLargestPiece frames, a multiple of eight, so that its blocks and its
 //   tail fall exactly where they would in one call.
-// - processWithChanges, for formats whose parameter changes carry a frame:
-//   the call is split at each change's frame, and each piece is shaped
-//   exactly as a call of that many frames, with the change applied between
-//   the pieces. Changes at one frame apply in the order they come; a change
-//   at or past the end applies after the last frame, and a change that comes
-//   with a frame earlier than one already reached applies where the call
-//   stands. Its output is therefore the output of a VST 2 host that cut its
-//   calls at the changes' frames and set the values in between.
+// - Formats whose parameter changes carry a frame split a call at each
+//   change and hand each piece over as a call of its own (the model's
+//   processWithChanges), so their bits are those of some VST 2 calls.
 //
 // Threads: the host may change values from one thread while another
 // processes and a third reads. Each value and each coefficient is a single
@@ -33,7 +28,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "effect/ParameterChange.h"
 #include "effect/ParameterTable.h"
 #include "effect/ShapingKernels.h"
 
@@ -85,19 +79,6 @@ public:
         processPieces(input0, input1, output0, output1, frameCount);
     }
 
-    // One call with its parameter changes, by the call rule; apply(index,
-    // value) makes each change. Null buffers or no frames: every change is
-    // applied, and no sample is touched, as in a flush without audio.
-    template <typename Apply>
-    void processWithChanges(const float* const* inputs, float* const* outputs, int64_t frameCount,
-                            ParameterChangeSource& changes, Apply&& apply) const;
-    // The same, each change stored here with setValue.
-    void processWithChanges(const float* const* inputs, float* const* outputs, int64_t frameCount,
-                            ParameterChangeSource& changes) {
-        processWithChanges(inputs, outputs, frameCount, changes,
-                           [this](int32_t index, float value) { setValue(index, value); });
-    }
-
 private:
     // process for non-null buffers and any frame count.
     void processPieces(const float* input0, const float* input1, float* output0, float* output1,
@@ -112,31 +93,5 @@ private:
     SharedCoefficients coefficientValues;
     WideBlocksFunction wideBlocks;
 };
-
-template <typename Apply>
-void ShapingEngine::processWithChanges(const float* const* inputs, float* const* outputs,
-                                       int64_t frameCount, ParameterChangeSource& changes,
-                                       Apply&& apply) const {
-    const bool audio = inputs != nullptr && outputs != nullptr && inputs[0] != nullptr &&
-                       inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr &&
-                       frameCount > 0;
-    int64_t done = 0;
-    ParameterChange change;
-    while (changes.next(change)) {
-        if (audio) {
-            const int64_t at = change.frame < frameCount ? change.frame : frameCount;
-            if (at > done) {
-                processPieces(inputs[0] + done, inputs[1] + done, outputs[0] + done,
-                              outputs[1] + done, at - done);
-                done = at;
-            }
-        }
-        apply(change.index, change.value);
-    }
-    if (audio && done < frameCount) {
-        processPieces(inputs[0] + done, inputs[1] + done, outputs[0] + done, outputs[1] + done,
-                      frameCount - done);
-    }
-}
 
 }  // namespace ostrel

@@ -155,9 +155,7 @@ inline __m256 finish(const WideCoefficients& c, const Divided& d) {
 // An empty statement that claims to change the quotients pins them: they
 // must be computed before it, and it stands before the current block's
 // remaining steps.
-inline void startHere(Divided& d) {
-    __asm__ volatile("" : "+x"(d.y1), "+x"(d.y2));
-}
+inline void startHere(Divided& d) { __asm__ volatile("" : "+x"(d.y1), "+x"(d.y2)); }
 
 // Both loops load a block's two inputs before they store its two outputs,
 // and store channel 0 before channel 1, block by block. The pipelined loop

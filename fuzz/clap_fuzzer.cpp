@@ -89,9 +89,20 @@ const clap_host kHost = {CLAP_VERSION, nullptr,     "Ostrel fuzz host", "Tarnwic
 
 struct Change {
     uint32_t time;
-    int32_t index;
+    int32_t index;  // 0 to 5, or kBypass
     float value;
 };
+
+// The bypass's ID and its change's index.
+constexpr int32_t kBypass = 6;
+
+// A value as the plug-in holds it: into 0 to 1, -0 as +0.
+float heldToRange(double value) {
+    if (!(value > 0.0)) {
+        return 0.0f;
+    }
+    return value < 1.0 ? static_cast<float>(value) : 1.0f;
+}
 
 // An event list in one block of bytes, and the changes it carries.
 class EventList {
@@ -124,10 +135,14 @@ public:
                 const double value = in.value();
                 std::memcpy(event_.data() + 16, &id, sizeof(id));
                 std::memcpy(event_.data() + 48, &value, sizeof(value));
-                // The plug-in passes over what no float holds, as the NaN.
-                if (id < 6 && !std::isnan(value) &&
-                    !(std::isfinite(value) && std::fabs(value) > 3.4028234663852886e38)) {
-                    changes.push_back({time, static_cast<int32_t>(id), static_cast<float>(value)});
+                // The plug-in passes over a NaN and holds the rest into 0 to 1;
+                // the bypass, stepped, is on only at 1.
+                if (id <= static_cast<clap_id>(kBypass) && !std::isnan(value)) {
+                    const float held = heldToRange(value);
+                    changes.push_back({time, static_cast<int32_t>(id),
+                                       id == static_cast<clap_id>(kBypass)
+                                           ? (held >= 1.0f ? 1.0f : 0.0f)
+                                           : held});
                 }
                 break;
             }
@@ -295,6 +310,17 @@ public:
                       bitsOf(static_cast<float>(value)) == bitsOf(values[id]),
                   when, id);
         }
+        double bypass = -1.0;
+        check(params->get_value(plugin, kBypass, &bypass), "get_value of the bypass");
+        check(bypass == (bypassed ? 1.0 : 0.0), when, kBypass);
+    }
+
+    void apply(const Change& change) {
+        if (change.index == kBypass) {
+            bypassed = change.value >= 0.5f;
+        } else {
+            values[static_cast<size_t>(change.index)] = change.value;
+        }
     }
 
     void process(ByteReader& in) {
@@ -334,15 +360,22 @@ public:
                 return;
             }
             const size_t at = static_cast<size_t>(kGuard + done);
-            reference::process(reference::coefficientsFor(values), original[0].data() + at,
-                               original[1].data() + at, expected[0].data() + at,
-                               expected[1].data() + at, end - done);
+            if (bypassed) {
+                for (int channel = 0; channel < 2; ++channel) {
+                    std::memcpy(expected[channel].data() + at, original[channel].data() + at,
+                                sizeof(float) * static_cast<size_t>(end - done));
+                }
+            } else {
+                reference::process(reference::coefficientsFor(values), original[0].data() + at,
+                                   original[1].data() + at, expected[0].data() + at,
+                                   expected[1].data() + at, end - done);
+            }
             done = end;
         };
         for (const Change& change : events.changes) {
             piece(change.time < static_cast<uint32_t>(frames) ? static_cast<int32_t>(change.time)
                                                               : frames);
-            values[static_cast<size_t>(change.index)] = change.value;
+            apply(change);
         }
         piece(frames);
 
@@ -360,7 +393,8 @@ public:
         call.audio_outputs_count = 1;
         call.in_events = events.list();
         call.out_events = &kOutput;
-        check(plugin->process(plugin, &call) == CLAP_PROCESS_CONTINUE, "process status");
+        check(plugin->process(plugin, &call) == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET,
+              "process status");
         steadyTime += frames;
         check(outputBuffer.constant_mask == 0, "constant mask left set");
 
@@ -396,7 +430,7 @@ public:
         events.build(in);
         params->flush(plugin, events.list(), &kOutput);
         for (const Change& change : events.changes) {
-            values[static_cast<size_t>(change.index)] = change.value;
+            apply(change);
         }
         expectValues("after flush");
     }
@@ -408,7 +442,7 @@ public:
         const clap_ostream out = {&stream, streamWrite};
         saved = state->save(plugin, &out);
         if (saved) {
-            check(stream.bytes.size() == 132, "a saved blob of another size",
+            check(stream.bytes.size() == 136, "a saved blob of another size",
                   static_cast<long long>(stream.bytes.size()));
         }
         return stream.bytes;
@@ -450,15 +484,19 @@ public:
             check(save(UINT64_MAX, -1, saved) == before, "a refused load changed the state");
             return;
         }
-        check(blob.size() == 132, "a blob of another size was taken",
+        // Version 2, or version 1 (made here by a cut and an edited byte).
+        check(blob.size() == 136 || blob.size() == 132, "a blob of another size was taken",
               static_cast<long long>(blob.size()));
         for (size_t index = 0; index < 6; ++index) {
             uint32_t bits = 0;
             for (size_t byte = 0; byte < 4; ++byte) {
                 bits |= static_cast<uint32_t>(blob[8 + 4 * index + byte]) << (8 * byte);
             }
-            values[index] = floatOf(bits);
+            check(std::isfinite(floatOf(bits)), "a value that is not finite was taken",
+                  static_cast<long long>(index));
+            values[index] = heldToRange(floatOf(bits));
         }
+        bypassed = blob.size() == 136 && (blob[132] & 1) != 0;
         expectValues("after a load");
     }
 
@@ -469,7 +507,8 @@ public:
         char text[32];
         std::memset(text, 0x5A, sizeof(text));
         if (params->value_to_text(plugin, id, value, text, capacity)) {
-            check(id < 6 && capacity > 0, "a text for an unknown id or no buffer", id);
+            check(id <= static_cast<clap_id>(kBypass) && capacity > 0,
+                  "a text for an unknown id or no buffer", id);
             check(std::memchr(text, 0, capacity) != nullptr, "a text unterminated", capacity);
         }
         for (size_t at = capacity; at < sizeof(text); ++at) {
@@ -483,7 +522,7 @@ public:
         typed[length] = '\0';
         double back = 0.0;
         if (params->text_to_value(plugin, id, typed, &back)) {
-            check(id < 6, "a value for an unknown id", id);
+            check(id <= static_cast<clap_id>(kBypass), "a value for an unknown id", id);
         }
         expectValues("after texts");
     }
@@ -535,6 +574,7 @@ private:
     const clap_plugin_state* state = nullptr;
     const clap_plugin_preset_load* presets = nullptr;
     reference::ParameterValues values{};
+    bool bypassed = false;
     EventList events;
     bool active = false;
     bool processing = false;

@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.selectProgram(2);
     model.renameCurrentProgram("Before");
     model.setParameter(kWet, 0.125f);
+    model.setBypassed(true);
     uint8_t before[kStateSize];
     model.saveState(before);
 
@@ -43,7 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(std::memcmp(before, after, kStateSize) == 0);
         return 0;
     }
-    require(size == kStateSize);
+    // Version 2, 136 bytes with the flags, or version 1, 132 bytes without.
+    const uint32_t version = wordAt(data + 4);
+    require((version == 2 && size == 136) || (version == 1 && size == 132));
+    require(model.bypassed() == (version == 2 && (wordAt(data + 132) & 1) != 0));
+    if (version == 2) {
+        require((wordAt(data + 132) & ~1u) == 0);
+    }
     for (int32_t index = 0; index < kParameterCount; ++index) {
         // Accepted only when finite; held to 0 to 1, -0 as +0.
         const float stored = floatOf(wordAt(data + 8 + 4 * index));

@@ -293,16 +293,19 @@ void fuzzController(Instance& plugin, Bytes& bytes) {
     plugin.controller->plainParamToNormalized(id, value);
 }
 
-// Six values flushed in, then a call without changes: the reference's bits.
+// Six values and the bypass off flushed in, then a call without changes:
+// the reference's bits.
 void checkAgainstReference(Instance& plugin, Bytes& bytes) {
     Changes changes;
     reference::ParameterValues values{};
-    changes.queues.resize(6);
+    changes.queues.resize(7);
     for (size_t index = 0; index < 6; ++index) {
         values[index] = static_cast<float>(bytes.byte() / 255.0);
         changes.queues[index].id = static_cast<ParamID>(index);
         changes.queues[index].points.push_back({0, values[index]});
     }
+    changes.queues[6].id = 7;
+    changes.queues[6].points.push_back({0, 0.0});
     const int32_t frames = bytes.byte() % 70;
     std::vector<float> in0(static_cast<size_t>(frames) + 1);
     std::vector<float> in1(static_cast<size_t>(frames) + 1);
@@ -316,10 +319,12 @@ void checkAgainstReference(Instance& plugin, Bytes& bytes) {
     require(process(plugin.processor, in0, in1, out0, out1, frames, false, nullptr) == kResultOk);
     std::vector<float> expected0(in0.size());
     std::vector<float> expected1(in1.size());
-    reference::process(reference::coefficientsFor(values), in0.data(), in1.data(),
-                       expected0.data(), expected1.data(), frames);
-    require(std::memcmp(expected0.data(), out0.data(), sizeof(float) * static_cast<size_t>(frames)) == 0);
-    require(std::memcmp(expected1.data(), out1.data(), sizeof(float) * static_cast<size_t>(frames)) == 0);
+    reference::process(reference::coefficientsFor(values), in0.data(), in1.data(), expected0.data(),
+                       expected1.data(), frames);
+    require(std::memcmp(expected0.data(), out0.data(),
+                        sizeof(float) * static_cast<size_t>(frames)) == 0);
+    require(std::memcmp(expected1.data(), out1.data(),
+                        sizeof(float) * static_cast<size_t>(frames)) == 0);
 }
 
 }  // namespace
@@ -330,8 +335,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Tuid processorId = tuidOfTextBytes(ostrel::kIdentity.vst3ProcessorClassId.bytes);
     const Tuid controllerId = tuidOfTextBytes(ostrel::kIdentity.vst3ControllerClassId.bytes);
     void* object = nullptr;
-    require(factory->createInstance(processorId.bytes, kIComponentIid.bytes, &object) ==
-            kResultOk);
+    require(factory->createInstance(processorId.bytes, kIComponentIid.bytes, &object) == kResultOk);
     Instance plugin;
     plugin.component = static_cast<IComponent*>(object);
     require(factory->createInstance(controllerId.bytes, kIEditControllerIid.bytes, &object) ==

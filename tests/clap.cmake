@@ -60,7 +60,8 @@ ostrel_clap_test(ostrel_clap_tests
     clap_text_test.cpp
     clap_presets_test.cpp
     clap_lifetime_test.cpp
-    clap_hostile_test.cpp)
+    clap_hostile_test.cpp
+    clap_conventions_test.cpp)
 
 # The thread rules; also run under ThreadSanitizer (scripts/test.d/20-tsan.sh).
 ostrel_clap_test(ostrel_clap_threads_tests clap_threads_test.cpp)
@@ -112,5 +113,5 @@ add_test(NAME ClapInstall.FileUnderLibClap
 add_test(NAME ClapScanner.QtractorListsOstrel
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/clap_qtractor_scan.sh $<TARGET_FILE:ostrel_clap>)
 set_tests_properties(ClapScanner.QtractorListsOstrel PROPERTIES
-    PASS_REGULAR_EXPRESSION "(^|\n)CLAP\\|Ostrel \\(Optimized\\)\\|2:2\\|0:0\\|6:0\\|[^|\n]*\\|[^|\n]*/Ostrel\\.clap\\|0\\|"
+    PASS_REGULAR_EXPRESSION "(^|\n)CLAP\\|Ostrel \\(Optimized\\)\\|2:2\\|0:0\\|7:0\\|[^|\n]*\\|[^|\n]*/Ostrel\\.clap\\|0\\|"
     SKIP_REGULAR_EXPRESSION "missing package: qtractor")

@@ -130,21 +130,28 @@ TEST_P(ClapEntry, CreationFollowsTheIdAndTheHostVersion) {
     EXPECT_EQ(factory->create_plugin(factory, nullptr, "net.tarnwick.ostrel"), nullptr);
 }
 
-TEST_P(ClapEntry, ExtensionsAreTheFiveTablesAndNothingElse) {
+TEST_P(ClapEntry, ExtensionsAreTheEightTablesAndNothingElse) {
     TestHost host;
     Plugin plugin(GetParam().path, host);
     ASSERT_TRUE(plugin);
     const clap_plugin* raw = plugin.raw();
-    for (const char* id : {"clap.audio-ports", "clap.params", "clap.state", "clap.tail",
-                           "clap.preset-load/2", "clap.preset-load.draft/2"}) {
+    for (const char* id :
+         {"clap.audio-ports", "clap.params", "clap.state", "clap.tail", "clap.preset-load/2",
+          "clap.preset-load.draft/2", "clap.audio-ports-config", "clap.audio-ports-config-info/1",
+          "clap.audio-ports-config-info/draft-0", "clap.configurable-audio-ports/1",
+          "clap.configurable-audio-ports.draft1"}) {
         const std::string copy = id;
         EXPECT_NE(raw->get_extension(raw, copy.c_str()), nullptr) << id;
     }
     EXPECT_EQ(raw->get_extension(raw, "clap.preset-load/2"),
               raw->get_extension(raw, "clap.preset-load.draft/2"));
-    for (const char* id :
-         {"clap.gui", "clap.note-ports", "clap.latency", "clap.render", "clap.audio-ports-config",
-          "clap.state-context/2", "clap.voice-info", "clap.params.x", "", "clap.audio-ports "}) {
+    EXPECT_EQ(raw->get_extension(raw, "clap.audio-ports-config-info/1"),
+              raw->get_extension(raw, "clap.audio-ports-config-info/draft-0"));
+    EXPECT_EQ(raw->get_extension(raw, "clap.configurable-audio-ports/1"),
+              raw->get_extension(raw, "clap.configurable-audio-ports.draft1"));
+    for (const char* id : {"clap.gui", "clap.note-ports", "clap.latency", "clap.render",
+                           "clap.state-context/2", "clap.voice-info", "clap.params.x", "",
+                           "clap.audio-ports ", "clap.audio-ports-config-info/2"}) {
         EXPECT_EQ(raw->get_extension(raw, id), nullptr) << id;
     }
     EXPECT_EQ(raw->get_extension(raw, nullptr), nullptr);
@@ -190,14 +197,15 @@ TEST_P(ClapEntry, AudioPortsAreOneStereoPairInPlace) {
 }
 
 // The six parameters: fixed IDs 0 to 5, the names hosts show, range 0 to 1,
-// program 0's values as defaults, automatable and nothing more.
-TEST_P(ClapEntry, SixParametersWithTheirNamesRangesAndDefaults) {
+// program 0's values as defaults, automatable and nothing more; then the
+// bypass, ID 6, a stepped switch that starts off.
+TEST_P(ClapEntry, SixParametersAndTheBypassWithTheirNamesRangesAndDefaults) {
     TestHost host;
     Plugin plugin(GetParam().path, host);
     ASSERT_TRUE(plugin);
     const clap_plugin_params* params = plugin.params();
     ASSERT_NE(params, nullptr);
-    EXPECT_EQ(params->count(plugin.raw()), 6u);
+    EXPECT_EQ(params->count(plugin.raw()), 7u);
     const char* const names[] = {"GainIn", "Shape1", "Shape2", "Shape1/2", "Wet", "GainOut"};
     const reference::ParameterValues& defaults = reference::factoryPrograms()[0].values;
     for (uint32_t index = 0; index < 6; ++index) {
@@ -217,11 +225,22 @@ TEST_P(ClapEntry, SixParametersWithTheirNamesRangesAndDefaults) {
         EXPECT_EQ(plugin.value(index), static_cast<double>(defaults[index]));
     }
     clap_param_info info;
-    for (uint32_t index : {6u, 7u, 0xFFFFFFFFu}) {
+    std::memset(&info, 0xCD, sizeof(info));
+    ASSERT_TRUE(params->get_info(plugin.raw(), 6, &info));
+    EXPECT_EQ(info.id, 6u);
+    EXPECT_EQ(info.flags, CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_AUTOMATABLE);
+    EXPECT_EQ(info.cookie, nullptr);
+    EXPECT_STREQ(info.name, "Bypass");
+    EXPECT_STREQ(info.module, "");
+    EXPECT_EQ(info.min_value, 0.0);
+    EXPECT_EQ(info.max_value, 1.0);
+    EXPECT_EQ(info.default_value, 0.0);
+    EXPECT_EQ(plugin.value(6), 0.0);
+    for (uint32_t index : {7u, 8u, 0xFFFFFFFFu}) {
         EXPECT_FALSE(params->get_info(plugin.raw(), index, &info)) << index;
     }
     double value = 42.0;
-    for (clap_id id : {6u, 100u, CLAP_INVALID_ID}) {
+    for (clap_id id : {7u, 100u, CLAP_INVALID_ID}) {
         EXPECT_FALSE(params->get_value(plugin.raw(), id, &value)) << id;
     }
     EXPECT_EQ(value, 42.0);
@@ -244,7 +263,7 @@ TEST_P(ClapEntry, AScannerWithoutHostExtensionsGetsTheSameAnswers) {
             ASSERT_TRUE(plugin.activate(48000.0, 32, 4096));
         }
         EXPECT_EQ(plugin.audioPorts()->count(plugin.raw(), true), 1u);
-        EXPECT_EQ(params->count(plugin.raw()), 6u);
+        EXPECT_EQ(params->count(plugin.raw()), 7u);
         clap_param_info info;
         EXPECT_TRUE(params->get_info(plugin.raw(), 5, &info));
         EXPECT_STREQ(info.name, "GainOut");

@@ -37,7 +37,7 @@ Output processed(const Plugin& plugin, const std::vector<float>& content0,
     const float* inputs[2] = {in0.data(), in1.data()};
     float* outputs[2] = {out.left.data(), out.right.data()};
     EXPECT_EQ(plugin.process(inputs, outputs, static_cast<uint32_t>(in0.size()), events),
-              CLAP_PROCESS_CONTINUE);
+              CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
     return out;
 }
 

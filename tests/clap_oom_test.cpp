@@ -73,7 +73,7 @@ TEST_P(ClapOutOfMemory, ActivationAndProcessingNeedNoMemory) {
     window.open = false;
     EXPECT_TRUE(activated);
     EXPECT_TRUE(started);
-    EXPECT_EQ(status, CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(status, CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
     EXPECT_EQ(seen, 0);
 }
 

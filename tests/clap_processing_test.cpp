@@ -37,7 +37,7 @@ void expectProcessLikeReference(const Plugin& plugin, const reference::Parameter
     processing::expectCallLikeReference(
         [&plugin](float** inputs, float** outputs, int32_t frames) {
             EXPECT_EQ(plugin.process(inputs, outputs, static_cast<uint32_t>(frames)),
-                      CLAP_PROCESS_CONTINUE);
+                      CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
         },
         reference::coefficientsFor(values), layout, content0, content1);
 }
@@ -237,7 +237,7 @@ TEST_P(ClapEvents, ChangesApplyAtTheirFramesAsSeparateVst2Calls) {
             float* outputs[2] = {inPlace ? channel0.frames() : output0.frames(),
                                  inPlace ? channel1.frames() : output1.frames()};
             EXPECT_EQ(plugin.process(inputs, outputs, static_cast<uint32_t>(frames), &events),
-                      CLAP_PROCESS_CONTINUE);
+                      CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
             const GuardedChannel& written0 = inPlace ? channel0 : output0;
             const GuardedChannel& written1 = inPlace ? channel1 : output1;
             EXPECT_TRUE(written0.guardsIntact("output 0"));
@@ -283,7 +283,7 @@ std::vector<std::vector<float>> run(const Plugin& plugin, const std::vector<floa
     const float* inputs[2] = {in0.data(), in1.data()};
     float* outputs[2] = {out0.data(), out1.data()};
     EXPECT_EQ(plugin.process(inputs, outputs, static_cast<uint32_t>(in0.size()), &events),
-              CLAP_PROCESS_CONTINUE);
+              CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
     return {out0, out1};
 }
 
@@ -309,7 +309,7 @@ TEST_P(ClapProcess, OnlyParameterValuesCountPackedOrAligned) {
         noisy.addMidi(5);
         noisy.addNull();
         noisy.addTruncatedValue(6, 2, 0.0);
-        noisy.addValue(6, 6, 0.0);
+        noisy.addValue(6, 7, 0.0);
         noisy.addValue(6, 1000, 0.0);
         noisy.addValue(6, CLAP_INVALID_ID, 0.0);
         noisy.addValue(6, 3, std::numeric_limits<double>::quiet_NaN());
@@ -449,7 +449,7 @@ TEST_P(ClapProcess, ACallWithoutAudioAppliesItsEvents) {
     buffer.data32 = both;
     call.frames_count = 8;
     call.in_events = nullptr;
-    EXPECT_EQ(plugin.raw()->process(plugin.raw(), &call), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(plugin.raw()->process(plugin.raw(), &call), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
     EXPECT_EQ(plugin.raw()->process(plugin.raw(), nullptr), CLAP_PROCESS_ERROR);
 }
 

@@ -50,10 +50,12 @@ TEST_P(ClapState, RoundTripThroughShortWritesAndReads) {
         MemoryOutputStream out(chunk);
         ASSERT_TRUE(source.state()->save(source.raw(), out.stream()));
         const std::vector<uint8_t> blob = out.bytes;
-        // The model's blob: magic, version 1, the six values little-endian.
-        ASSERT_EQ(blob.size(), 132u);
+        // The model's blob: magic, version 2, the six values little-endian,
+        // ..., the flags (not bypassed).
+        ASSERT_EQ(blob.size(), 136u);
         EXPECT_EQ(std::string(blob.begin(), blob.begin() + 4), "OSTR");
-        EXPECT_EQ(littleEndianWord(blob, 4), 1u);
+        EXPECT_EQ(littleEndianWord(blob, 4), 2u);
+        EXPECT_EQ(littleEndianWord(blob, 132), 0u);
         for (size_t index = 0; index < 6; ++index) {
             EXPECT_EQ(littleEndianWord(blob, 8 + 4 * index), reference::bitsOf(kValues[index]));
         }
@@ -110,7 +112,7 @@ TEST_P(ClapState, BadBlobsAreRefusedAndChangeNothing) {
     ASSERT_TRUE(donor);
     donor.flushValues({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f});
     const std::vector<uint8_t> good = donor.saveState();
-    ASSERT_EQ(good.size(), 132u);
+    ASSERT_EQ(good.size(), 136u);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<BadBlob> rows = {
         {"empty", [](std::vector<uint8_t>) { return std::vector<uint8_t>{}; }, -1},
@@ -147,9 +149,27 @@ TEST_P(ClapState, BadBlobsAreRefusedAndChangeNothing) {
              return b;
          },
          -1},
-        {"version 2",
+        {"version 3",
          [](std::vector<uint8_t> b) {
-             putWord(b, 4, 2);
+             putWord(b, 4, 3);
+             return b;
+         },
+         -1},
+        {"version 1 with the flags of version 2",
+         [](std::vector<uint8_t> b) {
+             putWord(b, 4, 1);
+             return b;
+         },
+         -1},
+        {"version 2 without its flags",
+         [](std::vector<uint8_t> b) {
+             b.resize(132);
+             return b;
+         },
+         -1},
+        {"a flag this version does not know",
+         [](std::vector<uint8_t> b) {
+             putWord(b, 132, 2);
              return b;
          },
          -1},

@@ -109,11 +109,25 @@ TEST_P(ClapText, UnknownIdsTextsAndBuffersAreRefused) {
     }
     double value = 42.0;
     EXPECT_FALSE(params->text_to_value(plugin.raw(), 1, nullptr, &value));
-    for (clap_id id : {6u, 7u, CLAP_INVALID_ID}) {
+    for (clap_id id : {7u, 8u, CLAP_INVALID_ID}) {
         EXPECT_FALSE(params->text_to_value(plugin.raw(), id, "0.5", &value)) << id;
         EXPECT_EQ(plugin.valueText(id, 0.5), "<false>") << id;
     }
     EXPECT_EQ(value, 42.0);
+    // The bypass reads "On" and "Off" only; truncated, as stepped values are.
+    for (const char* text : {"0.5", "on", "ON", "Off ", "", "1"}) {
+        EXPECT_FALSE(params->text_to_value(plugin.raw(), 6, text, &value)) << text;
+    }
+    EXPECT_EQ(value, 42.0);
+    ASSERT_TRUE(params->text_to_value(plugin.raw(), 6, "On", &value));
+    EXPECT_EQ(value, 1.0);
+    ASSERT_TRUE(params->text_to_value(plugin.raw(), 6, "Off", &value));
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(plugin.valueText(6, 1.0), "On");
+    EXPECT_EQ(plugin.valueText(6, 5.0), "On");
+    EXPECT_EQ(plugin.valueText(6, 0.999), "Off");
+    EXPECT_EQ(plugin.valueText(6, -1.0), "Off");
+    EXPECT_EQ(plugin.valueText(6, std::nan("")), "<false>");
     // No text for a NaN; a value beyond the range shows as the one it is
     // held to.
     EXPECT_EQ(plugin.valueText(0, std::nan("")), "<false>");

@@ -82,7 +82,7 @@ TEST_P(ClapThreads, AudioAndMainThreadsShareOneInstance) {
             plugin.valueText(id, value);
         }
         const std::vector<uint8_t> saved = plugin.saveState();
-        EXPECT_EQ(saved.size(), 132u);
+        EXPECT_EQ(saved.size(), 136u);
         EXPECT_TRUE(plugin.loadState(rounds.load() % 2 == 0 ? blob : saved, 7));
         const char key[2] = {static_cast<char>('0' + rounds.load() % 4), '\0'};
         EXPECT_TRUE(presets->from_location(plugin.raw(), 1, nullptr, key));

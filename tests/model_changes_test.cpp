@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/ShapingEngine.h"
+#include "effect/EffectModel.h"
 #include "tests/model_support.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
@@ -59,7 +59,7 @@ std::vector<ChangeCase> changeCases() {
                           change(n - 2, kGainOut, 0.25f), change(n + 1, kGainIn, 0.5f)}});
         cases.push_back({"unknownIndexIgnored" + at,
                          frames,
-                         {change(4, 6, 0.9f), change(4, -1, 0.9f), change(6, kWet, 0.3f)}});
+                         {change(4, 7, 0.9f), change(4, -1, 0.9f), change(6, kWet, 0.3f)}});
         // A list out of order: the late change is made where the call stands.
         cases.push_back(
             {"outOfOrder" + at, frames, {change(8, kGainIn, 0.9f), change(2, kShape2, 1.0f)}});
@@ -115,9 +115,9 @@ void expectSameBits(const Stereo& expected, const Stereo& actual, const std::str
     }
 }
 
-void startAt(ShapingEngine& engine) {
+void startAt(EffectModel& model) {
     for (int32_t index = 0; index < kParameterCount; ++index) {
-        engine.setValue(index, kStart[static_cast<size_t>(index)]);
+        model.setParameter(index, kStart[static_cast<size_t>(index)]);
     }
 }
 
@@ -130,7 +130,7 @@ TEST_P(ProcessWithChanges, EqualsSeparateCallsAndTheReference) {
             const std::string what = test.name + (inPlace ? ", in place" : ", separate buffers");
             const Stereo input{content(random, test.frames), content(random, test.frames)};
 
-            ShapingEngine engine(GetParam().function);
+            EffectModel engine(GetParam().function);
             startAt(engine);
             Stereo split = inPlace ? input
                                    : Stereo{std::vector<float>(input.left.size(), 7.0f),
@@ -142,7 +142,7 @@ TEST_P(ProcessWithChanges, EqualsSeparateCallsAndTheReference) {
             engine.processWithChanges(inputs, outputs, test.frames, changes);
 
             // The same pieces as calls of their own, values set in between.
-            ShapingEngine separate(GetParam().function);
+            EffectModel separate(GetParam().function);
             startAt(separate);
             Stereo pieces{input.left, input.right};
             int64_t done = 0;
@@ -155,7 +155,7 @@ TEST_P(ProcessWithChanges, EqualsSeparateCallsAndTheReference) {
                                       &pieces.right[static_cast<size_t>(done)]};
                 separate.process(pieceIn, pieceOut, end - done);
                 done = end;
-                separate.setValue(c.index, c.value);
+                separate.setParameter(c.index, c.value);
             }
             const float* tailIn[2] = {pieces.left.data() + done, pieces.right.data() + done};
             float* tailOut[2] = {pieces.left.data() + done, pieces.right.data() + done};
@@ -165,8 +165,8 @@ TEST_P(ProcessWithChanges, EqualsSeparateCallsAndTheReference) {
             expectSameBits(referenceOutput(input, test), split, what + ", against the reference");
             // Every change was made, the ones at or past the end included.
             for (int32_t index = 0; index < kParameterCount; ++index) {
-                EXPECT_EQ(reference::bitsOf(separate.value(index)),
-                          reference::bitsOf(engine.value(index)))
+                EXPECT_EQ(reference::bitsOf(separate.parameter(index)),
+                          reference::bitsOf(engine.parameter(index)))
                     << what << ", parameter " << index << " after the call";
             }
         }
@@ -192,14 +192,14 @@ TEST_P(ProcessWithChanges, WithoutAudioMakesEveryChangeAndTouchesNoSample) {
         {"negative frames", inputs, outputs, -8},
     };
     for (const Flush& flush : flushes) {
-        ShapingEngine engine(GetParam().function);
+        EffectModel engine(GetParam().function);
         startAt(engine);
         ChangeList changes(
             {change(0, kGainIn, 0.9f), change(3, kWet, 0.2f), change(100, kGainOut, 0.7f)});
         engine.processWithChanges(flush.inputs, flush.outputs, flush.frames, changes);
-        EXPECT_EQ(engine.value(kGainIn), 0.9f) << flush.name;
-        EXPECT_EQ(engine.value(kWet), 0.2f) << flush.name;
-        EXPECT_EQ(engine.value(kGainOut), 0.7f) << flush.name;
+        EXPECT_EQ(engine.parameter(kGainIn), 0.9f) << flush.name;
+        EXPECT_EQ(engine.parameter(kWet), 0.2f) << flush.name;
+        EXPECT_EQ(engine.parameter(kGainOut), 0.7f) << flush.name;
         for (float sample : guard) {
             ASSERT_EQ(sample, 3.0f) << flush.name;
         }

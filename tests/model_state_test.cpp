@@ -86,7 +86,7 @@ TEST(ModelState, TheBlobIsTheDocumentedLayout) {
     expected[1] = 'S';
     expected[2] = 'T';
     expected[3] = 'R';
-    putWord(expected, 4, 1);
+    putWord(expected, 4, 2);
     const float values[kParameterCount] = {0.8125f, 0.1f, 0.96875f, 0.25f, 0.0f, 0.333f};
     for (size_t index = 0; index < 6; ++index) {
         putWord(expected, 8 + 4 * index, reference::bitsOf(values[index]));
@@ -96,7 +96,34 @@ TEST(ModelState, TheBlobIsTheDocumentedLayout) {
     for (size_t program = 0; program < 4; ++program) {
         std::memcpy(&expected[36 + 24 * program], names[program], std::strlen(names[program]));
     }
+    ASSERT_EQ(expected.size(), 136u);
     EXPECT_EQ(expected, saved(model));
+    // The bypass is the flags' bit 0.
+    model.setBypassed(true);
+    putWord(expected, 132, 1);
+    EXPECT_EQ(expected, saved(model));
+}
+
+// A state saved before the bypass existed: version 1, 132 bytes, the same
+// without the flags. It loads with its values, program and names, not
+// bypassed; saved again it is version 2.
+TEST(ModelState, AVersionOneBlobLoadsAsNotBypassed) {
+    EffectModel source;
+    customise(source);
+    Blob blob = saved(source);
+    blob.resize(132);
+    putWord(blob, 4, 1);
+    EffectModel restored;
+    restored.setBypassed(true);
+    ASSERT_TRUE(restored.loadState(blob.data(), blob.size()));
+    EXPECT_FALSE(restored.bypassed());
+    expectSameValues(source, restored);
+    EXPECT_EQ(saved(restored), saved(source));
+    // A bypassed one comes back bypassed.
+    source.setBypassed(true);
+    const Blob bypassed = saved(source);
+    ASSERT_TRUE(restored.loadState(bypassed.data(), bypassed.size()));
+    EXPECT_TRUE(restored.bypassed());
 }
 
 TEST(ModelState, ARestoredInstanceIsTheSavedOne) {
@@ -180,7 +207,7 @@ std::vector<BadBlob> badBlobs(const Blob& good) {
         wrong[byte] ^= 0x20;
         bad.push_back({"magic byte " + std::to_string(byte) + " changed", wrong});
     }
-    for (uint32_t version : {0u, 2u, 0x100u, 0xFFFFFFFFu}) {
+    for (uint32_t version : {0u, 3u, 0x100u, 0xFFFFFFFFu}) {
         Blob wrong = good;
         putWord(wrong, 4, version);
         bad.push_back({"version " + std::to_string(version), wrong});
@@ -205,6 +232,17 @@ std::vector<BadBlob> badBlobs(const Blob& good) {
         std::memset(&wrong[36 + 24 * program], 'x', 24);
         bad.push_back({"name " + std::to_string(program) + " without its end", wrong});
     }
+    for (uint32_t flags : {2u, 3u, 0x80000000u, 0xFFFFFFFFu}) {
+        Blob wrong = good;
+        putWord(wrong, 132, flags);
+        bad.push_back({"flags " + std::to_string(flags), wrong});
+    }
+    Blob versionOneSized = good;
+    putWord(versionOneSized, 4, 1);
+    bad.push_back({"version 1 at version 2's size", versionOneSized});
+    Blob versionTwoShort = good;
+    versionTwoShort.resize(132);
+    bad.push_back({"version 2 at version 1's size", versionTwoShort});
     return bad;
 }
 

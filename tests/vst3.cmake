@@ -52,7 +52,8 @@ function(ostrel_vst3_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-ostrel_vst3_test(ostrel_vst3_tests vst3_blackbox_test.cpp vst3_hostile_test.cpp)
+ostrel_vst3_test(ostrel_vst3_tests vst3_blackbox_test.cpp vst3_hostile_test.cpp
+    vst3_conventions_test.cpp)
 ostrel_vst3_test(ostrel_vst3_lifetime_tests vst3_lifetime_test.cpp)
 
 # What the Windows binaries export and import, as objdump -p shows it.

@@ -26,6 +26,7 @@ using processing::CoefficientSet;
 using processing::Layout;
 
 constexpr ParamID kProgramId = 6;
+constexpr ParamID kBypassId = 7;
 
 std::string text8(const char* field) { return std::string(field); }
 
@@ -330,7 +331,10 @@ TEST_P(Vst3Binaries, OneStereoMainBusEachWayAndNoEventBus) {
     EXPECT_EQ(plugin.component->setIoMode(0), kNotImplemented);
 }
 
-TEST_P(Vst3Binaries, OnlyStereoToStereoIsAcceptedAndTheBusesStayStereo) {
+// Stereo to stereo, mono to mono and mono to stereo are taken, and the
+// buses then report them; anything else is refused and the buses stay as
+// they were.
+TEST_P(Vst3Binaries, StereoOrMonoArrangementsAreAcceptedAndReported) {
     Plugin plugin(factory(), false);
     ASSERT_TRUE(plugin);
     const SpeakerArrangement kFiveOne = 0x3F;
@@ -342,9 +346,10 @@ TEST_P(Vst3Binaries, OnlyStereoToStereoIsAcceptedAndTheBusesStayStereo) {
     };
     const Row rows[] = {
         {"stereo to stereo", {kStereo}, {kStereo}, kResultOk},
-        {"mono to mono", {kMono}, {kMono}, kResultFalse},
-        {"mono to stereo", {kMono}, {kStereo}, kResultFalse},
+        {"mono to mono", {kMono}, {kMono}, kResultOk},
         {"stereo to mono", {kStereo}, {kMono}, kResultFalse},
+        {"mono to stereo", {kMono}, {kStereo}, kResultOk},
+        {"stereo to mono again", {kStereo}, {kMono}, kResultFalse},
         {"5.1 to 5.1", {kFiveOne}, {kFiveOne}, kResultFalse},
         {"left only", {kSpeakerL}, {kSpeakerL}, kResultFalse},
         {"empty", {kEmptyArrangement}, {kEmptyArrangement}, kResultFalse},
@@ -352,6 +357,7 @@ TEST_P(Vst3Binaries, OnlyStereoToStereoIsAcceptedAndTheBusesStayStereo) {
         {"side chain", {kStereo, kStereo}, {kStereo}, kResultFalse},
         {"two outputs", {kStereo}, {kStereo, kStereo}, kResultFalse},
     };
+    SpeakerArrangement current[2] = {kStereo, kStereo};
     for (const Row& row : rows) {
         std::vector<SpeakerArrangement> inputs = row.inputs;
         std::vector<SpeakerArrangement> outputs = row.outputs;
@@ -361,10 +367,17 @@ TEST_P(Vst3Binaries, OnlyStereoToStereoIsAcceptedAndTheBusesStayStereo) {
                                                        static_cast<int32_t>(outputs.size())),
                   row.expected)
             << row.name;
+        if (row.expected == kResultOk) {
+            current[0] = row.inputs[0];
+            current[1] = row.outputs[0];
+        }
         for (BusDirection dir : {kInput, kOutput}) {
             SpeakerArrangement arrangement = 0;
             EXPECT_EQ(plugin.processor->getBusArrangement(dir, 0, arrangement), kResultOk);
-            EXPECT_EQ(arrangement, kStereo) << row.name;
+            EXPECT_EQ(arrangement, current[dir == kInput ? 0 : 1]) << row.name;
+            BusInfo bus;
+            ASSERT_EQ(plugin.component->getBusInfo(kAudio, dir, 0, bus), kResultOk);
+            EXPECT_EQ(bus.channelCount, arrangement == kMono ? 1 : 2) << row.name;
         }
     }
 }
@@ -389,10 +402,10 @@ TEST_P(Vst3Binaries, ThirtyTwoBitSamplesOnlyAnySampleRate) {
 
 // ---- parameters, texts, programs
 
-TEST_P(Vst3Binaries, SevenParametersWithStableIdsNamesUnitsAndDefaults) {
+TEST_P(Vst3Binaries, EightParametersWithStableIdsNamesUnitsAndDefaults) {
     Plugin plugin(factory(), false);
     ASSERT_TRUE(plugin);
-    ASSERT_EQ(plugin.controller->getParameterCount(), 7);
+    ASSERT_EQ(plugin.controller->getParameterCount(), 8);
     for (const ParameterExpectation& expected : expectedParameters()) {
         SCOPED_TRACE(expected.title);
         ParameterInfo info;
@@ -417,7 +430,19 @@ TEST_P(Vst3Binaries, SevenParametersWithStableIdsNamesUnitsAndDefaults) {
     EXPECT_EQ(program.defaultNormalizedValue, 0.0);
     EXPECT_EQ(program.unitId, 0);
     EXPECT_EQ(program.flags, 0x8000 | 0x8);  // program change, list
-    for (int32_t index : {-1, 7, 8, 1000}) {
+    ParameterInfo bypass;
+    std::memset(&bypass, 0x7F, sizeof(bypass));
+    ASSERT_EQ(plugin.controller->getParameterInfo(7, bypass), kResultOk);
+    EXPECT_EQ(bypass.id, 7u);
+    EXPECT_EQ(utf8Of(bypass.title), "Bypass");
+    EXPECT_EQ(utf8Of(bypass.shortTitle), "Bypass");
+    EXPECT_EQ(utf8Of(bypass.units), "");
+    EXPECT_EQ(bypass.stepCount, 1);
+    EXPECT_EQ(bypass.defaultNormalizedValue, 0.0);
+    EXPECT_EQ(bypass.unitId, 0);
+    EXPECT_EQ(bypass.flags, 0x10000 | 0x1);  // bypass, automatable
+    EXPECT_EQ(plugin.controller->getParamNormalized(7), 0.0);
+    for (int32_t index : {-1, 8, 9, 1000}) {
         ParameterInfo info;
         EXPECT_EQ(plugin.controller->getParameterInfo(index, info), kInvalidArgument) << index;
     }
@@ -489,7 +514,7 @@ TEST_P(Vst3Binaries, TextsThatAreNoValueAreRefused) {
     String128 string;
     std::u16string half = u"0.5";
     ParamValue value = 0.0;
-    for (ParamID id : {7u, 100u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    for (ParamID id : {8u, 100u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
         EXPECT_EQ(plugin.controller->getParamStringByValue(id, 0.5, string), kInvalidArgument);
         EXPECT_EQ(plugin.controller->getParamValueByString(id, half.data(), value),
                   kInvalidArgument);
@@ -602,22 +627,35 @@ TEST_P(Vst3Binaries, FactoryProgramsAreTheRootUnitsProgramList) {
     EXPECT_EQ(plugin.controller->plainParamToNormalized(2, 0.3), 0.3);
 }
 
+// Choosing another program takes its values and tells the host; naming the
+// current one again (a host resending an unchanged value) changes nothing,
+// so the user's changes since stay.
 TEST_P(Vst3Binaries, ChoosingAProgramOnTheControllerTakesItsValuesAndTellsTheHost) {
     Plugin plugin(factory(), false);
     ASSERT_TRUE(plugin);
     const auto& programs = reference::factoryPrograms();
-    for (int32_t index : {2, 1, 3, 3, 0}) {
+    int32_t current = 0;
+    for (int32_t index : {2, 1, 3, 3, 0, 0, 1}) {
         SCOPED_TRACE(programs[static_cast<size_t>(index)].name);
+        const bool another = index != current;
         plugin.handler.restarts.clear();
         ASSERT_EQ(plugin.controller->setParamNormalized(2, 0.123), kResultOk);
         ASSERT_EQ(plugin.controller->setParamNormalized(kProgramId, index / 3.0), kResultOk);
         for (size_t parameter = 0; parameter < 6; ++parameter) {
+            const double expected =
+                parameter == 2 && !another
+                    ? 0.123
+                    : static_cast<double>(programs[static_cast<size_t>(index)].values[parameter]);
             EXPECT_EQ(plugin.controller->getParamNormalized(static_cast<ParamID>(parameter)),
-                      static_cast<double>(programs[static_cast<size_t>(index)].values[parameter]));
+                      expected)
+                << "parameter " << parameter;
         }
         EXPECT_EQ(plugin.controller->getParamNormalized(kProgramId), index / 3.0);
-        ASSERT_EQ(plugin.handler.restarts.size(), 1u);
-        EXPECT_EQ(plugin.handler.restarts[0] & 4, 4);  // values changed
+        ASSERT_EQ(plugin.handler.restarts.size(), another ? 1u : 0u);
+        if (another) {
+            EXPECT_EQ(plugin.handler.restarts[0] & 4, 4);  // values changed
+        }
+        current = index;
     }
     EXPECT_EQ(plugin.handler.edits, 0) << "no value is echoed back to the host";
     // Values clamp into 0 to 1; NaN is refused.
@@ -885,7 +923,7 @@ TEST_P(Vst3Binaries, ChangesAHostGotWrongAreSkippedOrClamped) {
     const Row rows[] = {
         {"unknown ids",
          [](ParameterChanges& q) {
-             q.add(7, 3, 0.5);
+             q.add(8, 3, 0.5);
              q.add(1000, 4, 0.5);
              q.add(0xFFFFFFFFu, 5, 0.5);
              q.add(1, 10, 0.25);
@@ -1078,7 +1116,8 @@ TEST_P(Vst3Binaries, OutputSilenceFlagsNameTheChannelsThatAreAllZero) {
 
 // The blob as the effect documents it, written here byte by byte.
 std::vector<uint8_t> blobOf(const reference::ParameterValues& values, int32_t program,
-                            const std::array<std::string, 4>& names, uint32_t version = 1) {
+                            const std::array<std::string, 4>& names, uint32_t version = 2,
+                            bool bypassed = false) {
     std::vector<uint8_t> blob = {'O', 'S', 'T', 'R'};
     auto put32 = [&blob](uint32_t word) {
         for (int shift = 0; shift < 32; shift += 8) {
@@ -1096,6 +1135,9 @@ std::vector<uint8_t> blobOf(const reference::ParameterValues& values, int32_t pr
         std::vector<uint8_t> field(24, 0);
         std::memcpy(field.data(), name.data(), std::min<size_t>(name.size(), 24));
         blob.insert(blob.end(), field.begin(), field.end());
+    }
+    if (version >= 2) {
+        put32(bypassed ? 1u : 0u);
     }
     return blob;
 }
@@ -1170,36 +1212,44 @@ TEST_P(Vst3Binaries, RestoredStateGivesTheSameBitsAndControllerValues) {
 // seek; and a stream that hands out a few bytes per read works as well.
 TEST_P(Vst3Binaries, StateIsReadFromTheStreamsPositionOnly) {
     const reference::ParameterValues values = {0.9f, 0.1f, 0.8f, 0.2f, 0.7f, 0.3f};
-    const std::vector<uint8_t> blob = blobOf(values, 1, {"A", "B", "C", "D"});
-    for (int32_t chunk : {0, 1, 5, 131}) {
-        SCOPED_TRACE("chunk " + std::to_string(chunk));
-        std::vector<uint8_t> content;
-        content.reserve(37 + blob.size() + 19);
-        for (size_t index = 0; index < 37 + blob.size() + 19; ++index) {
-            const bool inBlob = index >= 37 && index < 37 + blob.size();
-            content.push_back(inBlob ? blob[index - 37] : (index < 37 ? 0xEE : 0xDD));
+    // A blob of this version, and one saved before the bypass (version 1,
+    // four bytes shorter): each read to its own end and no further.
+    for (uint32_t version : {2u, 1u}) {
+        const std::vector<uint8_t> blob = blobOf(values, 1, {"A", "B", "C", "D"}, version, true);
+        const std::vector<uint8_t> resaved =
+            blobOf(values, 1, {"A", "B", "C", "D"}, 2, version >= 2);
+        for (int32_t chunk : {0, 1, 5, 131}) {
+            SCOPED_TRACE("version " + std::to_string(version) + ", chunk " + std::to_string(chunk));
+            std::vector<uint8_t> content;
+            content.reserve(37 + blob.size() + 19);
+            for (size_t index = 0; index < 37 + blob.size() + 19; ++index) {
+                const bool inBlob = index >= 37 && index < 37 + blob.size();
+                content.push_back(inBlob ? blob[index - 37] : (index < 37 ? 0xEE : 0xDD));
+            }
+            Plugin plugin(factory());
+            MemoryStream stream(content);
+            stream.position = 37;
+            stream.chunkLimit = chunk;
+            ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
+            EXPECT_EQ(stream.position, static_cast<int64_t>(37 + blob.size()));
+            EXPECT_EQ(stream.seeks, 0);
+            stream.position = 37;
+            ASSERT_EQ(plugin.controller->setComponentState(&stream), kResultOk);
+            EXPECT_EQ(stream.position, static_cast<int64_t>(37 + blob.size()));
+            EXPECT_EQ(stream.seeks, 0);
+            EXPECT_EQ(plugin.processorState(), resaved);
+            EXPECT_EQ(plugin.controller->getParamNormalized(0), static_cast<double>(values[0]));
+            EXPECT_EQ(plugin.controller->getParamNormalized(kProgramId), 1.0 / 3.0);
+            EXPECT_EQ(plugin.controller->getParamNormalized(kBypassId), version >= 2 ? 1.0 : 0.0);
+            // Written where the stream stands, too.
+            MemoryStream written(std::vector<uint8_t>(10, 0xAB));
+            written.position = 10;
+            ASSERT_EQ(plugin.component->getState(&written), kResultOk);
+            EXPECT_EQ(std::vector<uint8_t>(written.bytes.begin() + 10, written.bytes.end()),
+                      resaved);
+            EXPECT_EQ(std::vector<uint8_t>(written.bytes.begin(), written.bytes.begin() + 10),
+                      std::vector<uint8_t>(10, 0xAB));
         }
-        Plugin plugin(factory());
-        MemoryStream stream(content);
-        stream.position = 37;
-        stream.chunkLimit = chunk;
-        ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
-        EXPECT_EQ(stream.position, 37 + 132);
-        EXPECT_EQ(stream.seeks, 0);
-        stream.position = 37;
-        ASSERT_EQ(plugin.controller->setComponentState(&stream), kResultOk);
-        EXPECT_EQ(stream.position, 37 + 132);
-        EXPECT_EQ(stream.seeks, 0);
-        EXPECT_EQ(plugin.processorState(), blob);
-        EXPECT_EQ(plugin.controller->getParamNormalized(0), static_cast<double>(values[0]));
-        EXPECT_EQ(plugin.controller->getParamNormalized(kProgramId), 1.0 / 3.0);
-        // Written where the stream stands, too.
-        MemoryStream written(std::vector<uint8_t>(10, 0xAB));
-        written.position = 10;
-        ASSERT_EQ(plugin.component->getState(&written), kResultOk);
-        EXPECT_EQ(std::vector<uint8_t>(written.bytes.begin() + 10, written.bytes.end()), blob);
-        EXPECT_EQ(std::vector<uint8_t>(written.bytes.begin(), written.bytes.begin() + 10),
-                  std::vector<uint8_t>(10, 0xAB));
     }
 }
 
@@ -1227,11 +1277,12 @@ TEST_P(Vst3Binaries, BadStateIsRefusedAndChangesNothing) {
     const Row rows[] = {
         {"empty stream", {}, false},
         {"one byte", {'O'}, false},
-        {"131 bytes", std::vector<uint8_t>(valid.begin(), valid.end() - 1), false},
+        {"one byte short", std::vector<uint8_t>(valid.begin(), valid.end() - 1), false},
         {"magic only", {'O', 'S', 'T', 'R'}, false},
         {"wrong magic", with(0, 'X'), false},
         {"version 0", blobOf(good, 2, kFactoryNames, 0), false},
-        {"version 2", blobOf(good, 2, kFactoryNames, 2), false},
+        {"version 3", blobOf(good, 2, kFactoryNames, 3), false},
+        {"unknown flag", with(132, 2), false},
         {"NaN value", blobOf(withNan, 2, kFactoryNames), false},
         {"plus infinity", blobOf(withInfinity, 2, kFactoryNames), false},
         {"minus infinity", blobOf(withMinusInfinity, 2, kFactoryNames), false},

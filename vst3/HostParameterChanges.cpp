@@ -25,7 +25,7 @@ HostParameterChanges::HostParameterChanges(IParameterChanges* changes, EffectMod
             continue;
         }
         const ParamID id = queue->getParameterId();
-        if (id > kProgramParameterId) {
+        if (id > kBypassParameterId) {
             continue;
         }
         Queue& entry = queues_[queueCount_++];
@@ -78,9 +78,21 @@ bool HostParameterChanges::next(ParameterChange& change) {
     const double value = earliest->headValue;
     advance(*earliest);
 
+    if (id == kBypassParameterId) {
+        change = {frame, EffectModel::kBypassIndex, isBypassOn(value) ? 1.0f : 0.0f};
+        return true;
+    }
     if (id == kProgramParameterId) {
+        // A point that names the current program selects nothing: a host may
+        // send an unchanged value again, and the values the user set since
+        // the program was chosen (and that a restored state brought back)
+        // must stay. The controller does the same.
+        const int32_t program = programOfValue(value);
+        if (program == model_.currentProgram()) {
+            return next(change);
+        }
         // The factory table is constant: safe here, unlike selectProgram.
-        program_ = programOfValue(value);
+        program_ = program;
         model_.markProgramCurrent(program_);
         programFrame_ = frame;
         programNext_ = 0;

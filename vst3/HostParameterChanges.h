@@ -3,8 +3,10 @@
 // parameter, each in its own order) merged by sample offset, the earliest
 // first and, at one offset, the queue the host listed first. Unknown IDs,
 // points the host cannot deliver and NaN values are skipped; negative
-// offsets count as 0, values are clamped into 0 to 1. A program change
-// becomes the six values of its factory program at its offset.
+// offsets count as 0, values are clamped into 0 to 1. A program change to
+// another program than the current one becomes the six values of its
+// factory program at its offset; one that names the current program changes
+// nothing. The bypass becomes the model's bypass change.
 //
 // Runs on the audio thread: fixed storage, no allocation, no lock, bounded
 // work. Queues beyond kQueueLimit are not asked for (a host sends one per

@@ -1,5 +1,7 @@
 #include "vst3/StateStream.h"
 
+#include "effect/EffectState.h"
+
 namespace ostrel::vst3 {
 
 bool readExactly(IBStream* stream, uint8_t* bytes, int32_t size) {
@@ -37,6 +39,18 @@ bool writeExactly(IBStream* stream, const uint8_t* bytes, int32_t size) {
         done += count;
     }
     return true;
+}
+
+bool readStateBlob(IBStream* stream, uint8_t* blob, size_t& size) {
+    if (!readExactly(stream, blob, static_cast<int32_t>(kStateHeaderSize))) {
+        return false;
+    }
+    size = stateSizeFromHeader(blob);
+    if (size < kStateHeaderSize || size > kStateSize) {
+        return false;
+    }
+    return readExactly(stream, blob + kStateHeaderSize,
+                       static_cast<int32_t>(size - kStateHeaderSize));
 }
 
 }  // namespace ostrel::vst3

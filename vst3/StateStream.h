@@ -4,6 +4,7 @@
 // passes its whole preset), so nothing seeks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "vst3/Vst3Interfaces.h"
@@ -15,5 +16,12 @@ namespace ostrel::vst3 {
 bool readExactly(IBStream* stream, uint8_t* bytes, int32_t size);
 // Writes exactly size bytes; false unless the stream took them all.
 bool writeExactly(IBStream* stream, const uint8_t* bytes, int32_t size);
+
+// Reads one state blob from where the stream stands: its header, then as
+// many bytes as the header's version says, and not one more (a host may
+// hand over a stream with more of its own after the blob). blob holds
+// kStateSize bytes; size is what was read. False for a stream that fails or
+// ends early and for a header of no blob the model takes.
+bool readStateBlob(IBStream* stream, uint8_t* blob, size_t& size);
 
 }  // namespace ostrel::vst3

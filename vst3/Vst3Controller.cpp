@@ -16,7 +16,7 @@ namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr size_t kString128Units = 128;
 
-bool isControllerParameter(ParamID id) { return id <= kProgramParameterId; }
+bool isControllerParameter(ParamID id) { return id <= kBypassParameterId; }
 
 }  // namespace
 
@@ -26,6 +26,7 @@ Vst3Controller::Vst3Controller()
         values_[index].store(kParameterTable[index].defaultValue, kRelaxed);
     }
     values_[kProgramParameterId].store(valueOfProgram(0), kRelaxed);
+    values_[kBypassParameterId].store(0.0, kRelaxed);
 }
 
 Vst3Controller::~Vst3Controller() { dropHostReferences(); }
@@ -85,9 +86,9 @@ tresult Vst3Controller::setComponentState(IBStream* state) {
         return kInvalidArgument;
     }
     uint8_t blob[kStateSize];
+    size_t size = 0;
     EffectState restored;
-    if (!readExactly(state, blob, static_cast<int32_t>(kStateSize)) ||
-        !readState(blob, kStateSize, restored)) {
+    if (!readStateBlob(state, blob, size) || !readState(blob, size, restored)) {
         return kResultFalse;
     }
     // The saved values, not the program's: restoring only names the program.
@@ -96,6 +97,7 @@ tresult Vst3Controller::setComponentState(IBStream* state) {
         values_[index].store(restored.values[index], kRelaxed);
     }
     values_[kProgramParameterId].store(valueOfProgram(restored.currentProgram), kRelaxed);
+    values_[kBypassParameterId].store(restored.bypassed ? 1.0 : 0.0, kRelaxed);
     return kResultOk;
 }
 
@@ -120,6 +122,14 @@ tresult Vst3Controller::getParameterInfo(int32_t paramIndex, ParameterInfo& info
         info.flags = kParameterIsProgramChange | kParameterIsList;
         return kResultOk;
     }
+    if (paramIndex == static_cast<int32_t>(kBypassParameterId)) {
+        copyText(info.title, kString128Units, kBypassName);
+        copyText(info.shortTitle, kString128Units, kBypassName);
+        info.stepCount = 1;
+        info.defaultNormalizedValue = 0.0;
+        info.flags = kParameterCanAutomate | kParameterIsBypass;
+        return kResultOk;
+    }
     const ParameterDescription& parameter = kParameterTable[paramIndex];
     copyText(info.title, kString128Units, parameter.name);
     copyText(info.shortTitle, kString128Units, parameter.name);
@@ -137,6 +147,10 @@ tresult Vst3Controller::getParamStringByValue(ParamID id, ParamValue valueNormal
     }
     if (id == kProgramParameterId) {
         copyText(string, kString128Units, kFactoryPrograms[programOfValue(valueNormalized)].name);
+        return kResultOk;
+    }
+    if (id == kBypassParameterId) {
+        copyText(string, kString128Units, bypassText(isBypassOn(valueNormalized)));
         return kResultOk;
     }
     // A NaN has its own display; everything else lies in 0 to 1.
@@ -168,6 +182,14 @@ tresult Vst3Controller::getParamValueByString(ParamID id, TChar* string,
         }
         return kResultFalse;
     }
+    if (id == kBypassParameterId) {
+        bool on = false;
+        if (!parseBypassText(text, on)) {
+            return kResultFalse;
+        }
+        valueNormalized = on ? 1.0 : 0.0;
+        return kResultOk;
+    }
     float value = 0.0f;
     float held = 0.0f;
     if (!parseParameterText(static_cast<int32_t>(id), text, value) ||
@@ -182,12 +204,18 @@ ParamValue Vst3Controller::normalizedParamToPlain(ParamID id, ParamValue valueNo
     if (id == kProgramParameterId) {
         return programOfValue(valueNormalized);
     }
+    if (id == kBypassParameterId) {
+        return isBypassOn(valueNormalized) ? 1.0 : 0.0;
+    }
     return valueNormalized;
 }
 
 ParamValue Vst3Controller::plainParamToNormalized(ParamID id, ParamValue plainValue) {
     if (id == kProgramParameterId) {
         return valueOfProgram(programOfPlain(plainValue));
+    }
+    if (id == kBypassParameterId) {
+        return isBypassOn(plainValue) ? 1.0 : 0.0;
     }
     return plainValue;
 }
@@ -201,13 +229,22 @@ tresult Vst3Controller::setParamNormalized(ParamID id, ParamValue value) {
         return kInvalidArgument;
     }
     const double clamped = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    if (id == kBypassParameterId) {
+        values_[id].store(isBypassOn(clamped) ? 1.0 : 0.0, kRelaxed);
+        return kResultOk;
+    }
     if (id != kProgramParameterId) {
         values_[id].store(clamped, kRelaxed);
         return kResultOk;
     }
-    // Choosing a program, also the current one again, takes its values: the
-    // host re-reads them all and sends the processor what changed.
+    // Choosing another program takes its values: the host re-reads them all
+    // and sends the processor what changed. The current program named again
+    // selects nothing, here as on the processor: a host may resend a value
+    // that has not changed, and the user's changes since must stay.
     const int32_t program = programOfValue(clamped);
+    if (program == programOfValue(values_[id].load(kRelaxed))) {
+        return kResultOk;
+    }
     values_[id].store(valueOfProgram(program), kRelaxed);
     for (int32_t index = 0; index < kParameterCount; ++index) {
         values_[index].store(kFactoryPrograms[program].values[index], kRelaxed);

@@ -15,9 +15,11 @@ constexpr Tuid kProcessorClassId = tuidOfTextBytes(kIdentity.vst3ProcessorClassI
 constexpr Tuid kControllerClassId = tuidOfTextBytes(kIdentity.vst3ControllerClassId.bytes);
 
 // The six parameters keep their table index as ID; the program parameter
-// follows them. Stable forever: hosts keep them in their projects.
+// and the bypass follow them. Stable forever: hosts keep them in their
+// projects.
 constexpr ParamID kProgramParameterId = static_cast<ParamID>(kParameterCount);
-constexpr int32_t kControllerParameterCount = kParameterCount + 1;
+constexpr ParamID kBypassParameterId = kProgramParameterId + 1;
+constexpr int32_t kControllerParameterCount = kParameterCount + 2;
 // The program parameter's steps: one value per factory program.
 constexpr int32_t kProgramSteps = kFactoryProgramCount - 1;
 
@@ -34,6 +36,9 @@ constexpr int32_t programOfValue(double value) {
     const int32_t index = static_cast<int32_t>(value * (kProgramSteps + 1));
     return index < kProgramSteps ? index : kProgramSteps;
 }
+
+// The bypass is a switch of one step: on from 0.5.
+constexpr bool isBypassOn(double value) { return value >= 0.5; }
 
 constexpr double valueOfProgram(int32_t program) {
     return static_cast<double>(program) / kProgramSteps;

@@ -13,25 +13,32 @@ namespace ostrel::vst3 {
 
 namespace {
 
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
 bool isMainAudioBus(MediaType type, BusDirection dir, int32_t index) {
     return type == kAudio && (dir == kInput || dir == kOutput) && index == 0;
 }
 
-// The main buses' two channels, when the call carries them all.
-bool stereoBuffers(const ProcessData& data, const float* inputs[2], float* outputs[2]) {
+int32_t channelsOf(SpeakerArrangement arrangement) { return arrangement == kMono ? 1 : 2; }
+
+// The main buses' channels as the effect's two, when the call carries all
+// that the arrangement has: a mono channel stands for both, so that its
+// output is the left one of a stereo call with the same input on both.
+bool busBuffers(const ProcessData& data, int32_t inputChannels, int32_t outputChannels,
+                const float* inputs[2], float* outputs[2]) {
     if (data.symbolicSampleSize != kSample32 || data.numInputs < 1 || data.numOutputs < 1 ||
         data.inputs == nullptr || data.outputs == nullptr) {
         return false;
     }
     const AudioBusBuffers& in = data.inputs[0];
     const AudioBusBuffers& out = data.outputs[0];
-    if (in.numChannels < 2 || out.numChannels < 2 || in.channelBuffers32 == nullptr ||
-        out.channelBuffers32 == nullptr) {
+    if (in.numChannels < inputChannels || out.numChannels < outputChannels ||
+        in.channelBuffers32 == nullptr || out.channelBuffers32 == nullptr) {
         return false;
     }
     for (int32_t channel = 0; channel < 2; ++channel) {
-        inputs[channel] = in.channelBuffers32[channel];
-        outputs[channel] = out.channelBuffers32[channel];
+        inputs[channel] = in.channelBuffers32[channel < inputChannels ? channel : 0];
+        outputs[channel] = out.channelBuffers32[channel < outputChannels ? channel : 0];
         if (inputs[channel] == nullptr || outputs[channel] == nullptr) {
             return false;
         }
@@ -50,7 +57,12 @@ bool allZero(const float* samples, int32_t count) {
 
 }  // namespace
 
-Vst3Processor::Vst3Processor() : references_(1), context_(nullptr), peer_(nullptr) {}
+Vst3Processor::Vst3Processor()
+    : references_(1),
+      context_(nullptr),
+      peer_(nullptr),
+      inputArrangement_(kStereo),
+      outputArrangement_(kStereo) {}
 
 Vst3Processor::~Vst3Processor() { dropHostReferences(); }
 
@@ -124,7 +136,8 @@ tresult Vst3Processor::getBusInfo(MediaType type, BusDirection dir, int32_t inde
     std::memset(&bus, 0, sizeof(bus));
     bus.mediaType = kAudio;
     bus.direction = dir;
-    bus.channelCount = 2;
+    bus.channelCount =
+        channelsOf((dir == kInput ? inputArrangement_ : outputArrangement_).load(kRelaxed));
     copyText(bus.name, 128, dir == kInput ? "Input" : "Output");
     bus.busType = kMain;
     bus.flags = kBusDefaultActive;
@@ -144,10 +157,11 @@ tresult Vst3Processor::setState(IBStream* state) {
         return kInvalidArgument;
     }
     uint8_t blob[kStateSize];
-    if (!readExactly(state, blob, static_cast<int32_t>(kStateSize))) {
+    size_t size = 0;
+    if (!readStateBlob(state, blob, size)) {
         return kResultFalse;
     }
-    return model_.loadState(blob, kStateSize) ? kResultOk : kResultFalse;
+    return model_.loadState(blob, size) ? kResultOk : kResultFalse;
 }
 
 tresult Vst3Processor::getState(IBStream* state) {
@@ -161,11 +175,21 @@ tresult Vst3Processor::getState(IBStream* state) {
 
 tresult Vst3Processor::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
                                           SpeakerArrangement* outputs, int32_t numOuts) {
-    // One stereo bus each way, or nothing: the buses stay stereo.
-    if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr ||
-        inputs[0] != kStereo || outputs[0] != kStereo) {
+    // One bus each way: stereo to stereo, mono to mono, or mono to stereo
+    // (the one channel feeding both). Anything else is refused and the
+    // buses stay as they were.
+    if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr) {
         return kResultFalse;
     }
+    const SpeakerArrangement in = inputs[0];
+    const SpeakerArrangement out = outputs[0];
+    const bool accepted = (in == kStereo && out == kStereo) || (in == kMono && out == kMono) ||
+                          (in == kMono && out == kStereo);
+    if (!accepted) {
+        return kResultFalse;
+    }
+    inputArrangement_.store(in, kRelaxed);
+    outputArrangement_.store(out, kRelaxed);
     return kResultOk;
 }
 
@@ -173,7 +197,7 @@ tresult Vst3Processor::getBusArrangement(BusDirection dir, int32_t index, Speake
     if (!isMainAudioBus(kAudio, dir, index)) {
         return kInvalidArgument;
     }
-    arr = kStereo;
+    arr = (dir == kInput ? inputArrangement_ : outputArrangement_).load(kRelaxed);
     return kResultOk;
 }
 
@@ -194,7 +218,9 @@ tresult Vst3Processor::process(ProcessData& data) {
     const float* inputs[2] = {nullptr, nullptr};
     float* outputs[2] = {nullptr, nullptr};
     const int32_t frames = data.numSamples > 0 ? data.numSamples : 0;
-    if (frames == 0 || !stereoBuffers(data, inputs, outputs)) {
+    const int32_t outputChannels = channelsOf(outputArrangement_.load(kRelaxed));
+    if (frames == 0 || !busBuffers(data, channelsOf(inputArrangement_.load(kRelaxed)),
+                                   outputChannels, inputs, outputs)) {
         // A flush, or buffers this call cannot shape: the changes still
         // apply, and no buffer is touched.
         model_.processWithChanges(nullptr, nullptr, 0, changes);
@@ -202,7 +228,7 @@ tresult Vst3Processor::process(ProcessData& data) {
     }
     model_.processWithChanges(inputs, outputs, frames, changes);
     uint64_t silent = 0;
-    for (int32_t channel = 0; channel < 2; ++channel) {
+    for (int32_t channel = 0; channel < outputChannels; ++channel) {
         if (allZero(outputs[channel], frames)) {
             silent |= uint64_t{1} << channel;
         }

@@ -76,6 +76,11 @@ private:
     std::atomic<uint32_t> references_;
     FUnknown* context_;
     IConnectionPoint* peer_;
+    // The main buses' arrangements: kStereo, or kMono for a mono track.
+    // Set from the host's main thread (Ardour also from its audio thread),
+    // read by process.
+    std::atomic<SpeakerArrangement> inputArrangement_;
+    std::atomic<SpeakerArrangement> outputArrangement_;
 };
 
 }  // namespace ostrel::vst3
