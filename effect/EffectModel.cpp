@@ -103,9 +103,27 @@ void EffectModel::processWithChanges(const float* const* inputs, float* const* o
     }
 }
 
+bool EffectModel::chooseFactoryProgram(int32_t index) {
+    if (!isFactoryProgram(index) || index == bank.current()) {
+        return false;
+    }
+    bank.setCurrent(index);
+    for (int32_t parameter = 0; parameter < kParameterCount; ++parameter) {
+        setParameter(parameter, kFactoryPrograms[index].values[parameter]);
+    }
+    return true;
+}
+
 void EffectModel::applyChange(const ParameterChange& change) {
     if (change.index == kBypassIndex) {
         setBypassed(change.value >= 0.5f);
+        return;
+    }
+    if (change.index == kProgramIndex) {
+        // A reader hands over the program's number; anything else is none.
+        if (change.value >= 0.0f && change.value < static_cast<float>(kFactoryProgramCount)) {
+            chooseFactoryProgram(static_cast<int32_t>(change.value));
+        }
         return;
     }
     setParameter(change.index, change.value);

@@ -24,6 +24,9 @@ public:
     // The index of a timed change that switches the bypass: on for a value
     // of 0.5 or more. Formats with a bypass parameter map theirs to it.
     static constexpr int32_t kBypassIndex = kParameterCount;
+    // The index of a timed change that chooses a factory program, the
+    // program's number as its value (chooseFactoryProgram).
+    static constexpr int32_t kProgramIndex = kParameterCount + 1;
 
     // Selects each factory program in turn and ends on program 0, so every
     // program holds its factory values and name and the parameters hold
@@ -45,10 +48,14 @@ public:
     // takes its values. An index out of range changes nothing.
     void selectProgram(int32_t index);
     int32_t currentProgram() const { return bank.current(); }
-    // Makes index current without restoring it: lock-free, for a format
-    // whose program changes reach the audio thread, which then sets the
-    // factory program's values itself. An index out of range changes nothing.
-    void markProgramCurrent(int32_t index) { bank.setCurrent(index); }
+    // Chooses factory program index on the audio thread, lock-free: makes it
+    // current and takes its factory values (not its name, which takes the
+    // name lock). Choosing the program that is already current changes
+    // nothing: a host may send an unchanged value again, and the changes the
+    // user made since the program was chosen (or that a restored state
+    // brought back) must stay. False, and nothing changed, for that and for
+    // an index out of range.
+    bool chooseFactoryProgram(int32_t index);
     // The current program's name as shown, into kProgramNameLimit + 1 bytes.
     void currentProgramName(char* name) const { bank.currentName(name); }
     void renameCurrentProgram(const char* name) { bank.renameCurrent(name); }
@@ -75,7 +82,8 @@ public:
     // carry a frame: the call is split at each change's frame, and each
     // piece is shaped exactly as a call of that many frames (or passed
     // through, while bypassed), with the change made between the pieces by
-    // setParameter or setBypassed. Changes at one frame apply in the order
+    // setParameter, setBypassed or chooseFactoryProgram. Changes at one frame
+    // apply in the order
     // they come; a change at or past the end applies after the last frame,
     // and one with a frame earlier than one already reached applies where
     // the call stands. The output is therefore that of a VST 2 host that

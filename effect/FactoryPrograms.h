@@ -28,6 +28,22 @@ constexpr bool isFactoryProgram(int32_t index) {
     return index >= 0 && index < kFactoryProgramCount;
 }
 
+// The factory program whose name is exactly name, or -1.
+constexpr int32_t factoryProgramNamed(const char* name) {
+    for (int32_t index = 0; name != nullptr && index < kFactoryProgramCount; ++index) {
+        const char* a = kFactoryPrograms[index].name;
+        const char* b = name;
+        while (*a != '\0' && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (*a == *b) {
+            return index;
+        }
+    }
+    return -1;
+}
+
 // The parameter table's defaults are program 0's values.
 constexpr bool defaultsAreProgramZero() {
     for (int32_t index = 0; index < kParameterCount; ++index) {

@@ -1,17 +1,11 @@
 #include "vst3/HostParameterChanges.h"
 
-#include "effect/FactoryPrograms.h"
 #include "vst3/Vst3Layout.h"
 
 namespace ostrel::vst3 {
 
-HostParameterChanges::HostParameterChanges(IParameterChanges* changes, EffectModel& model)
-    : queueCount_(0),
-      pointLookupsLeft_(kChangeLookupLimit),
-      program_(0),
-      programFrame_(0),
-      programNext_(kParameterCount),
-      model_(model) {
+HostParameterChanges::HostParameterChanges(IParameterChanges* changes)
+    : queueCount_(0), pointLookupsLeft_(kChangeLookupLimit) {
     if (changes == nullptr) {
         return;
     }
@@ -58,11 +52,6 @@ void HostParameterChanges::advance(Queue& queue) {
 }
 
 bool HostParameterChanges::next(ParameterChange& change) {
-    if (programNext_ < kParameterCount) {
-        change = {programFrame_, programNext_, kFactoryPrograms[program_].values[programNext_]};
-        ++programNext_;
-        return true;
-    }
     Queue* earliest = nullptr;
     for (int32_t index = 0; index < queueCount_; ++index) {
         Queue& queue = queues_[index];
@@ -83,20 +72,8 @@ bool HostParameterChanges::next(ParameterChange& change) {
         return true;
     }
     if (id == kProgramParameterId) {
-        // A point that names the current program selects nothing: a host may
-        // send an unchanged value again, and the values the user set since
-        // the program was chosen (and that a restored state brought back)
-        // must stay. The controller does the same.
-        const int32_t program = programOfValue(value);
-        if (program == model_.currentProgram()) {
-            return next(change);
-        }
-        // The factory table is constant: safe here, unlike selectProgram.
-        program_ = program;
-        model_.markProgramCurrent(program_);
-        programFrame_ = frame;
-        programNext_ = 0;
-        return next(change);
+        change = {frame, EffectModel::kProgramIndex, static_cast<float>(programOfValue(value))};
+        return true;
     }
     float held = 0.0f;
     if (!valueInRange(static_cast<int32_t>(id), value, held)) {

@@ -3,10 +3,9 @@
 // parameter, each in its own order) merged by sample offset, the earliest
 // first and, at one offset, the queue the host listed first. Unknown IDs,
 // points the host cannot deliver and NaN values are skipped; negative
-// offsets count as 0, values are clamped into 0 to 1. A program change to
-// another program than the current one becomes the six values of its
-// factory program at its offset; one that names the current program changes
-// nothing. The bypass becomes the model's bypass change.
+// offsets count as 0, values are clamped into 0 to 1. The program and the
+// bypass become the model's program and bypass changes (the model decides
+// what choosing a program does).
 //
 // Runs on the audio thread: fixed storage, no allocation, no lock, bounded
 // work. Queues beyond kQueueLimit are not asked for (a host sends one per
@@ -26,8 +25,8 @@ class HostParameterChanges final : public ParameterChangeSource {
 public:
     static constexpr int32_t kQueueLimit = 64;
 
-    // changes may be null. model is told which program becomes current.
-    HostParameterChanges(IParameterChanges* changes, EffectModel& model);
+    // changes may be null.
+    explicit HostParameterChanges(IParameterChanges* changes);
 
     bool next(ParameterChange& change) override;
 
@@ -48,11 +47,6 @@ private:
     Queue queues_[kQueueLimit];
     int32_t queueCount_;
     uint32_t pointLookupsLeft_;
-    // A program change is its program's six values, handed out one by one.
-    int32_t program_;
-    uint32_t programFrame_;
-    int32_t programNext_;
-    EffectModel& model_;
 };
 
 }  // namespace ostrel::vst3

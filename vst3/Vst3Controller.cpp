@@ -174,13 +174,12 @@ tresult Vst3Controller::getParamValueByString(ParamID id, TChar* string,
         return kResultFalse;
     }
     if (id == kProgramParameterId) {
-        for (int32_t program = 0; program < kFactoryProgramCount; ++program) {
-            if (std::strcmp(text, kFactoryPrograms[program].name) == 0) {
-                valueNormalized = valueOfProgram(program);
-                return kResultOk;
-            }
+        const int32_t program = factoryProgramNamed(text);
+        if (program < 0) {
+            return kResultFalse;
         }
-        return kResultFalse;
+        valueNormalized = valueOfProgram(program);
+        return kResultOk;
     }
     if (id == kBypassParameterId) {
         bool on = false;

@@ -214,7 +214,7 @@ tresult Vst3Processor::setupProcessing(ProcessSetup& setup) {
 tresult Vst3Processor::setProcessing(TBool) { return kResultOk; }
 
 tresult Vst3Processor::process(ProcessData& data) {
-    HostParameterChanges changes(data.inputParameterChanges, model_);
+    HostParameterChanges changes(data.inputParameterChanges);
     const float* inputs[2] = {nullptr, nullptr};
     float* outputs[2] = {nullptr, nullptr};
     const int32_t frames = data.numSamples > 0 ? data.numSamples : 0;
