@@ -638,8 +638,8 @@ TEST_P(Vst3Binaries, ChoosingAProgramOnTheControllerTakesItsValuesAndTellsTheHos
     for (int32_t index : {2, 1, 3, 3, 0, 0, 1}) {
         SCOPED_TRACE(programs[static_cast<size_t>(index)].name);
         const bool another = index != current;
-        plugin.handler.restarts.clear();
         ASSERT_EQ(plugin.controller->setParamNormalized(2, 0.123), kResultOk);
+        EXPECT_TRUE(plugin.handler.edits.empty()) << "no value is echoed back to the host";
         ASSERT_EQ(plugin.controller->setParamNormalized(kProgramId, index / 3.0), kResultOk);
         for (size_t parameter = 0; parameter < 6; ++parameter) {
             const double expected =
@@ -651,13 +651,25 @@ TEST_P(Vst3Binaries, ChoosingAProgramOnTheControllerTakesItsValuesAndTellsTheHos
                 << "parameter " << parameter;
         }
         EXPECT_EQ(plugin.controller->getParamNormalized(kProgramId), index / 3.0);
-        ASSERT_EQ(plugin.handler.restarts.size(), another ? 1u : 0u);
-        if (another) {
-            EXPECT_EQ(plugin.handler.restarts[0] & 4, 4);  // values changed
+        // The host hears of another program's six values as one edit each,
+        // never of the program parameter it set itself, and no restart:
+        // Ardour 7 sets a program holding a lock its restartComponent takes
+        // again. The current program named again tells nothing.
+        EXPECT_TRUE(plugin.handler.restarts.empty());
+        ASSERT_EQ(plugin.handler.edits.size(), another ? 18u : 0u);
+        for (size_t parameter = 0; another && parameter < 6; ++parameter) {
+            const ComponentHandler::Edit* edit = &plugin.handler.edits[3 * parameter];
+            for (char call : {'b', 'p', 'e'}) {
+                EXPECT_EQ(edit->call, call);
+                EXPECT_EQ(edit->id, static_cast<ParamID>(parameter));
+                ++edit;
+            }
+            EXPECT_EQ(plugin.handler.edits[3 * parameter + 1].value,
+                      static_cast<double>(programs[static_cast<size_t>(index)].values[parameter]));
         }
+        plugin.handler.edits.clear();
         current = index;
     }
-    EXPECT_EQ(plugin.handler.edits, 0) << "no value is echoed back to the host";
     // Values clamp into 0 to 1; NaN is refused.
     EXPECT_EQ(plugin.controller->setParamNormalized(4, 1.5), kResultOk);
     EXPECT_EQ(plugin.controller->getParamNormalized(4), 1.0);

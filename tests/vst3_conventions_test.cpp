@@ -111,7 +111,7 @@ TEST_P(Vst3Conventions, AResentProgramPointKeepsTheRestoredValues) {
 
 // Any order of what a host does on either side: choose a program (the
 // controller takes it and the host sends the processor the point and the
-// values it read back), set a value on both, resend the current program's
+// values it was told of), set a value on both, resend the current program's
 // point to the processor alone, save and restore, process or flush. After
 // every call the processor, the controller and the host agree.
 TEST_P(Vst3Conventions, ProcessorControllerAndHostAgreeAfterAnyOrderOfCalls) {
@@ -140,14 +140,14 @@ TEST_P(Vst3Conventions, ProcessorControllerAndHostAgreeAfterAnyOrderOfCalls) {
             switch (random() % 6) {
             case 0: {
                 const int32_t chosen = static_cast<int32_t>(random() % 4);
-                plugin.handler.restarts.clear();
+                plugin.handler.edits.clear();
                 ASSERT_EQ(plugin.controller->setParamNormalized(kProgramId, chosen / 3.0),
                           kResultOk);
                 pending->add(kProgramId, 0, chosen / 3.0);
-                if (!plugin.handler.restarts.empty()) {
-                    // The host re-reads every value and sends them on.
-                    for (ParamID id = 0; id < 6; ++id) {
-                        pending->add(id, 0, plugin.controller->getParamNormalized(id));
+                // The host sends on every value it was told of.
+                for (const ComponentHandler::Edit& edit : plugin.handler.edits) {
+                    if (edit.call == 'p') {
+                        pending->add(edit.id, 0, edit.value);
                     }
                 }
                 anyPending = true;

@@ -111,21 +111,35 @@ protected:
     const Tuid& interfaceId() const override { return kIHostApplicationIid; }
 };
 
+// Keeps what the plug-in told it: restart flags, and every edit call in
+// order ('b' begin, 'p' perform with its value, 'e' end).
 class ComponentHandler final : public HostObject<IComponentHandler> {
 public:
-    tresult OSTREL_VST3_CALL beginEdit(ParamID) override { return kResultOk; }
-    tresult OSTREL_VST3_CALL performEdit(ParamID, ParamValue) override {
-        ++edits;
+    struct Edit {
+        char call;
+        ParamID id;
+        ParamValue value;
+    };
+
+    tresult OSTREL_VST3_CALL beginEdit(ParamID id) override {
+        edits.push_back({'b', id, 0.0});
         return kResultOk;
     }
-    tresult OSTREL_VST3_CALL endEdit(ParamID) override { return kResultOk; }
+    tresult OSTREL_VST3_CALL performEdit(ParamID id, ParamValue value) override {
+        edits.push_back({'p', id, value});
+        return kResultOk;
+    }
+    tresult OSTREL_VST3_CALL endEdit(ParamID id) override {
+        edits.push_back({'e', id, 0.0});
+        return kResultOk;
+    }
     tresult OSTREL_VST3_CALL restartComponent(int32_t flags) override {
         restarts.push_back(flags);
         return kResultOk;
     }
 
     std::vector<int32_t> restarts;
-    int32_t edits = 0;
+    std::vector<Edit> edits;
 
 protected:
     const Tuid& interfaceId() const override { return kIComponentHandlerIid; }

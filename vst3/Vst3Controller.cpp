@@ -236,10 +236,9 @@ tresult Vst3Controller::setParamNormalized(ParamID id, ParamValue value) {
         values_[id].store(clamped, kRelaxed);
         return kResultOk;
     }
-    // Choosing another program takes its values: the host re-reads them all
-    // and sends the processor what changed. The current program named again
-    // selects nothing, here as on the processor: a host may resend a value
-    // that has not changed, and the user's changes since must stay.
+    // Choosing another program takes its values. The current program named
+    // again selects nothing, here as on the processor: a host may resend a
+    // value that has not changed, and the user's changes since must stay.
     const int32_t program = programOfValue(clamped);
     if (program == programOfValue(values_[id].load(kRelaxed))) {
         return kResultOk;
@@ -248,8 +247,16 @@ tresult Vst3Controller::setParamNormalized(ParamID id, ParamValue value) {
     for (int32_t index = 0; index < kParameterCount; ++index) {
         values_[index].store(kFactoryPrograms[program].values[index], kRelaxed);
     }
+    // The host hears of each value as an edit, not through a restart: Ardour
+    // 7 sets a factory program holding a lock that its restartComponent takes
+    // again, so a restart from inside this call never returns there.
     if (handler_ != nullptr) {
-        handler_->restartComponent(kParamValuesChanged);
+        for (int32_t index = 0; index < kParameterCount; ++index) {
+            const ParamID changed = static_cast<ParamID>(index);
+            handler_->beginEdit(changed);
+            handler_->performEdit(changed, values_[index].load(kRelaxed));
+            handler_->endEdit(changed);
+        }
     }
     return kResultOk;
 }
