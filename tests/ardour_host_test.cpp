@@ -2,7 +2,9 @@
 // bundle, and a headless session (ardour7-lua, dummy backend) that renders a
 // fixed test signal through each format's plug-in (VST 3, VST 2, LV2) with
 // parameters set; every exported sample is compared bit for bit with the
-// reference for the calls Ardour makes, which are its engine cycles.
+// reference for the calls Ardour makes, which are its engine cycles. The
+// same sessions choose factory programs while the transport rolls, and put
+// the plug-in on a mono track.
 //
 // Each test works in a scratch home of its own: Ardour's configuration
 // (the dummy backend shown), the test signal's Lua script and the export
@@ -10,7 +12,6 @@
 // each module is made there, dated a few seconds back: Ardour trusts a
 // cache entry only when the module is older than the entry.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <utime.h>
@@ -80,6 +81,19 @@ void backdate(const std::string& path) {
     ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
 }
 
+// What a session asks of Ardour: a track of two channels or one (strict
+// I/O: the track keeps its width through the plug-in, as tracks made in
+// Ardour's editor do), and the factory programs chosen, one after another,
+// while the transport rolls. Each shape renders in folders of its name.
+struct SessionShape {
+    std::string name = "stereo";
+    int channels = 2;
+    bool strictIo = false;
+    std::vector<std::string> programs;
+    // The insert's audio line: its input and output streams.
+    std::string audio = "audio 2 2\n";
+};
+
 class Ardour : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,9 +103,10 @@ protected:
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         home_ = std::string(OSTREL_ARDOUR_SCRATCH) + "/" + info->name();
         std::string output;
-        ASSERT_EQ(run("rm -rf " + shellQuoted(home_) + " && mkdir -p " + shellQuoted(home_ + "/config/ardour7/scripts") +
-                          " " + shellQuoted(home_ + "/config/ardour7/export") + " " + shellQuoted(home_ + "/cache") +
-                          " " + shellQuoted(home_ + "/out") + " " + shellQuoted(home_ + "/vst3") + " " +
+        ASSERT_EQ(run("rm -rf " + shellQuoted(home_) + " && mkdir -p " +
+                          shellQuoted(home_ + "/config/ardour7/scripts") + " " +
+                          shellQuoted(home_ + "/config/ardour7/export") + " " +
+                          shellQuoted(home_ + "/cache") + " " + shellQuoted(home_ + "/vst3") + " " +
                           shellQuoted(home_ + "/vst"),
                       output),
                   0)
@@ -100,11 +115,13 @@ protected:
         copyFile(fixtures + "/config", home_ + "/config/ardour7/config");
         copyFile(fixtures + "/ostrel-test-signal.lua",
                  home_ + "/config/ardour7/scripts/ostrel-test-signal.lua");
-        copyFile(fixtures + "/ostrel-test.preset", home_ + "/config/ardour7/export/ostrel-test.preset");
+        copyFile(fixtures + "/ostrel-test.preset",
+                 home_ + "/config/ardour7/export/ostrel-test.preset");
     }
 
     std::string environment() const {
-        return "env HOME=" + shellQuoted(home_) + " XDG_CONFIG_HOME=" + shellQuoted(home_ + "/config") +
+        return "env HOME=" + shellQuoted(home_) +
+               " XDG_CONFIG_HOME=" + shellQuoted(home_ + "/config") +
                " XDG_CACHE_HOME=" + shellQuoted(home_ + "/cache") + " ";
     }
 
@@ -113,8 +130,10 @@ protected:
         const std::string bundle = home_ + "/vst3/Ostrel.vst3";
         const std::string binary = bundle + "/Contents/x86_64-linux/Ostrel.so";
         std::string output;
-        EXPECT_EQ(run("cp -r " + shellQuoted(OSTREL_VST3_BUNDLE) + " " + shellQuoted(home_ + "/vst3/"), output),
-                  0)
+        EXPECT_EQ(
+            run("cp -r " + shellQuoted(OSTREL_VST3_BUNDLE) + " " + shellQuoted(home_ + "/vst3/"),
+                output),
+            0)
             << output;
         backdate(binary);
         return bundle;
@@ -131,26 +150,64 @@ protected:
         return listing;
     }
 
-    // Renders through the plug-in of type; the Lua script's output.
-    std::string render(const std::string& type, const std::string& paths) {
+    // The paths that show Ardour the plug-in of each format: a scanned
+    // copy of the VST 3 bundle or of the VST 2 module, the built LV2 bundle.
+    std::string vst3Paths() {
+        const std::string bundle = copiedBundle();
+        std::string output;
+        scanVst3(bundle, output);
+        return "VST3_PATH=" + shellQuoted(home_ + "/vst3");
+    }
+
+    std::string vst2Paths() {
+        const std::string module = home_ + "/vst/ostrel.so";
+        copyFile(OSTREL_VST2_MODULE, module);
+        backdate(module);
+        std::string output;
+        EXPECT_EQ(run(environment() + "LD_LIBRARY_PATH=" + kArdourLibraries + " " + kVst2Scanner +
+                          " -f " + shellQuoted(module),
+                      output),
+                  0)
+            << output;
+        return "LXVST_PATH=" + shellQuoted(home_ + "/vst");
+    }
+
+    static std::string lv2Paths() { return "LV2_PATH=" + shellQuoted(OSTREL_LV2_BUNDLE_FOLDER); }
+
+    // Renders through the plug-in of type in a session of the given shape,
+    // into its own session and output folders; the Lua script's output. A
+    // session that hangs is stopped after two minutes.
+    std::string render(const std::string& type, const std::string& paths,
+                       const SessionShape& shape) {
         std::string values;
         for (float value : kValues) {
             char text[32];
             std::snprintf(text, sizeof(text), "%.9g ", static_cast<double>(value));
             values += text;
         }
+        std::string programs;
+        for (const std::string& program : shape.programs) {
+            programs += (programs.empty() ? "" : ",") + program;
+        }
+        const std::string out = outFolder(shape);
         std::string output;
         const int status =
-            run(environment() + paths + " PLUGIN_TYPE=" + type + " VALUES=" + shellQuoted(values) +
-                    " FRAMES=" + std::to_string(kFrames) + " SESSION_FOLDER=" +
-                    shellQuoted(home_ + "/session") + " OUT_FOLDER=" + shellQuoted(home_ + "/out") +
-                    " timeout 300 ardour7-lua " + shellQuoted(std::string(OSTREL_ARDOUR_FIXTURES) + "/render.lua"),
+            run("mkdir -p " + shellQuoted(out) + " && " + environment() + paths + " PLUGIN_TYPE=" +
+                    type + " VALUES=" + shellQuoted(values) + " FRAMES=" + std::to_string(kFrames) +
+                    " CHANNELS=" + std::to_string(shape.channels) + " STRICT_IO=" +
+                    (shape.strictIo ? "1" : "0") + " PROGRAMS=" + shellQuoted(programs) +
+                    " SESSION_FOLDER=" + shellQuoted(home_ + "/session-" + shape.name) +
+                    " OUT_FOLDER=" + shellQuoted(out) + " timeout 120 ardour7-lua " +
+                    shellQuoted(std::string(OSTREL_ARDOUR_FIXTURES) + "/render.lua"),
                 output);
-        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(status, 0) << (status == 124 ? "the session hung\n" : "") << output;
         return output;
     }
 
-    void expectRenderedLikeReference(const std::string& type, const std::string& paths);
+    std::string outFolder(const SessionShape& shape) const { return home_ + "/out-" + shape.name; }
+
+    void expectRenderedLikeReference(const std::string& type, const std::string& paths,
+                                     const SessionShape& shape = SessionShape());
 
     std::string home_;
 };
@@ -200,33 +257,70 @@ std::vector<float> wavSamples(const std::string& path, int& channels) {
     return {};
 }
 
-void Ardour::expectRenderedLikeReference(const std::string& type, const std::string& paths) {
-    const std::string output = render(type, paths);
+// A factory program's values by name; the test's own table.
+const reference::ParameterValues* programValues(const std::string& name) {
+    for (const reference::FactoryProgram& program : reference::factoryPrograms()) {
+        if (name == program.name) {
+            return &program.values;
+        }
+    }
+    return nullptr;
+}
+
+void expectValueLines(const std::string& output, const std::string& prefix,
+                      const reference::ParameterValues& values) {
+    for (size_t index = 0; index < values.size(); ++index) {
+        char line[96];
+        std::snprintf(line, sizeof(line), "%s%zu %.9g\n", prefix.c_str(), index,
+                      static_cast<double>(values[index]));
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+}
+
+void Ardour::expectRenderedLikeReference(const std::string& type, const std::string& paths,
+                                         const SessionShape& shape) {
+    const std::string output = render(type, paths, shape);
     if (HasFailure()) {
         return;
     }
-    EXPECT_NE(output.find("audio 2 2\n"), std::string::npos) << output;
+    EXPECT_NE(output.find(shape.audio), std::string::npos) << shape.audio << output;
     for (const char* name : {"GainIn", "Shape1", "Shape2", "Shape1/2", "Wet", "GainOut"}) {
         EXPECT_NE(output.find(std::string("parameter ") + name + "\n"), std::string::npos)
-            << name << "\n" << output;
+            << name << "\n"
+            << output;
     }
-    for (size_t index = 0; index < kValues.size(); ++index) {
-        char line[64];
-        std::snprintf(line, sizeof(line), "value %zu %.9g\n", index,
-                      static_cast<double>(kValues[index]));
-        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    expectValueLines(output, "value ", kValues);
+    // Each program was loaded with the transport rolling and the engine
+    // running on; afterwards Ardour holds the program's values.
+    reference::ParameterValues values = kValues;
+    for (const std::string& program : shape.programs) {
+        const reference::ParameterValues* programmed = programValues(program);
+        ASSERT_NE(programmed, nullptr) << program;
+        const size_t line = output.find("program " + program + " ");
+        ASSERT_NE(line, std::string::npos) << program << "\n" << output;
+        const std::string text = output.substr(line, output.find('\n', line) - line);
+        const std::string moved = " true true";
+        EXPECT_TRUE(text.size() > moved.size() &&
+                    text.compare(text.size() - moved.size(), moved.size(), moved) == 0)
+            << "the transport rolling on while the program loads: " << text;
+        expectValueLines(output, "program value " + program + " ", *programmed);
+        values = *programmed;
     }
     int channels = 0;
-    const std::vector<float> samples = wavSamples(home_ + "/out/render.wav", channels);
+    const std::vector<float> samples = wavSamples(outFolder(shape) + "/render.wav", channels);
     ASSERT_EQ(channels, 2);
     ASSERT_EQ(samples.size(), static_cast<size_t>(2 * kFrames));
 
     // Ardour hands the plug-in whole engine cycles, each a multiple of eight
     // frames: every frame takes the wide path. The signal's first exported
-    // sample is wherever its generator stood after the export's pre-roll.
-    const reference::Coefficients c = reference::coefficientsFor(kValues);
-    auto expected = [&c](int64_t k, int channel) {
-        return reference::wideLane(c, testSignal(k, channel));
+    // sample is wherever its generator stood after the export's pre-roll. A
+    // mono track's one channel is the signal's first, and each channel of the
+    // effect is computed alone: what reaches both sides of the master is the
+    // left output of a stereo call with that channel on both inputs.
+    const reference::Coefficients c = reference::coefficientsFor(values);
+    const int inputs = shape.channels;
+    auto expected = [&c, inputs](int64_t k, int channel) {
+        return reference::wideLane(c, testSignal(k, inputs == 1 ? 0 : channel));
     };
     // The window spans several of the signal's tiny samples (every 61st), so
     // starts one period of its main sequence (65536) apart cannot both fit.
@@ -254,14 +348,15 @@ void Ardour::expectRenderedLikeReference(const std::string& type, const std::str
                     ADD_FAILURE() << "frame " << k << " channel " << channel << ": "
                                   << reference::hexBits(actual) << ", reference "
                                   << reference::hexBits(wanted) << " for input "
-                                  << reference::hexBits(testSignal(start + k, channel));
+                                  << reference::hexBits(
+                                         testSignal(start + k, inputs == 1 ? 0 : channel));
                 }
             }
         }
     }
     EXPECT_EQ(differing, 0);
-    std::printf("%s: %d frames x 2 channels compared, %lld differ (signal from sample %lld)\n",
-                type.c_str(), kFrames, static_cast<long long>(differing),
+    std::printf("%s, %s: %d frames x 2 channels compared, %lld differ (signal from sample %lld)\n",
+                type.c_str(), shape.name.c_str(), kFrames, static_cast<long long>(differing),
                 static_cast<long long>(start));
 }
 
@@ -290,28 +385,69 @@ TEST_F(Ardour, Vst3ScannerFindsOstrelWithTwoInputsTwoOutputs) {
     }
 }
 
-TEST_F(Ardour, Vst3RenderMatchesReference) {
-    const std::string bundle = copiedBundle();
-    std::string output;
-    scanVst3(bundle, output);
-    expectRenderedLikeReference("VST3", "VST3_PATH=" + shellQuoted(home_ + "/vst3"));
+TEST_F(Ardour, Vst3RenderMatchesReference) { expectRenderedLikeReference("VST3", vst3Paths()); }
+
+TEST_F(Ardour, Vst2RenderMatchesReference) { expectRenderedLikeReference("LXVST", vst2Paths()); }
+
+TEST_F(Ardour, Lv2RenderMatchesReference) { expectRenderedLikeReference("LV2", lv2Paths()); }
+
+// Factory programs chosen through Ardour's presets while the session plays:
+// two in a row, the second differing from the first in every value but
+// one; the render afterwards carries the second's values. For VST 3 Ardour
+// sets the program parameter on the controller and sends it to the
+// processor; for VST 2 it selects the program; for LV2 it sets the ports
+// from presets.ttl.
+SessionShape programsWhilePlaying() {
+    SessionShape shape;
+    shape.name = "programs";
+    shape.programs = {"Max", "Default"};
+    return shape;
 }
 
-TEST_F(Ardour, Vst2RenderMatchesReference) {
-    const std::string module = home_ + "/vst/ostrel.so";
-    copyFile(OSTREL_VST2_MODULE, module);
-    backdate(module);
-    std::string output;
-    ASSERT_EQ(run(environment() + "LD_LIBRARY_PATH=" + kArdourLibraries + " " + kVst2Scanner +
-                      " -f " + shellQuoted(module),
-                  output),
-              0)
-        << output;
-    expectRenderedLikeReference("LXVST", "LXVST_PATH=" + shellQuoted(home_ + "/vst"));
+TEST_F(Ardour, Vst3ProgramsChosenWhilePlaying) {
+    expectRenderedLikeReference("VST3", vst3Paths(), programsWhilePlaying());
 }
 
-TEST_F(Ardour, Lv2RenderMatchesReference) {
-    expectRenderedLikeReference("LV2", "LV2_PATH=" + shellQuoted(OSTREL_LV2_BUNDLE_FOLDER));
+TEST_F(Ardour, Vst2ProgramsChosenWhilePlaying) {
+    expectRenderedLikeReference("LXVST", vst2Paths(), programsWhilePlaying());
+}
+
+TEST_F(Ardour, Lv2ProgramsChosenWhilePlaying) {
+    expectRenderedLikeReference("LV2", lv2Paths(), programsWhilePlaying());
+}
+
+// A mono track, as Ardour's editor makes one (strict I/O): the plug-in's
+// first input takes the track's channel, its second none, and only its first
+// output goes on. Without strict I/O Ardour feeds the one channel to both
+// inputs and the track goes on in stereo.
+std::vector<SessionShape> monoTracks() {
+    SessionShape strict;
+    strict.name = "mono-strict";
+    strict.channels = 1;
+    strict.strictIo = true;
+    strict.audio =
+        "audio 1 1\ninput pin 0 0\ninput pin 1 4294967295\noutput pin 0 0\noutput pin 1 "
+        "4294967295\n";
+    SessionShape loose;
+    loose.name = "mono-loose";
+    loose.channels = 1;
+    loose.audio = "audio 1 2\ninput pin 0 0\ninput pin 1 0\noutput pin 0 0\noutput pin 1 1\n";
+    return {strict, loose};
+}
+
+TEST_F(Ardour, Vst3MonoTrack) {
+    const std::string paths = vst3Paths();
+    for (const SessionShape& shape : monoTracks()) {
+        SCOPED_TRACE(shape.name);
+        expectRenderedLikeReference("VST3", paths, shape);
+    }
+}
+
+TEST_F(Ardour, Lv2MonoTrack) {
+    for (const SessionShape& shape : monoTracks()) {
+        SCOPED_TRACE(shape.name);
+        expectRenderedLikeReference("LV2", lv2Paths(), shape);
+    }
 }
 
 }  // namespace
