@@ -1,15 +1,28 @@
-# cmake -DBUILD_DIR=... -DWORK_DIR=... -DURI=... -P CheckLv2Package.cmake
+# cmake -DBUILD_DIR=...|-DARCHIVE=... -DWORK_DIR=... -DURI=...
+#       [-DMODULE=ostrel.dll -DBINARY=ostrel_lv2.dll] -P CheckLv2Package.cmake
 #
-# Packs the build as a release is packed (CPack), unpacks the package, copies
-# its ostrel.lv2 into the .lv2 folder of a scratch home, and fails unless
-# lv2info, with no LV2_PATH, finds the plug-in there as a user's host would.
+# Packs the build as a release is packed (CPack), or takes the package
+# ARCHIVE, unpacks it, copies its ostrel.lv2 into the .lv2 folder of a
+# scratch home, and fails unless lv2info, with no LV2_PATH, finds the plug-in
+# there as a user's host would, with the bundle's binary BINARY (default
+# ostrel_lv2.so) as its binary. lilv reads a bundle's description without
+# loading its binary, so the Windows package's bundle is checked here too.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable BUILD_DIR WORK_DIR URI)
+foreach(variable WORK_DIR URI)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "CheckLv2Package.cmake needs -D${variable}=...")
     endif()
 endforeach()
+if(NOT DEFINED BUILD_DIR AND NOT DEFINED ARCHIVE)
+    message(FATAL_ERROR "CheckLv2Package.cmake needs -DBUILD_DIR=... or -DARCHIVE=...")
+endif()
+if(NOT DEFINED MODULE)
+    set(MODULE ostrel.so)
+endif()
+if(NOT DEFINED BINARY)
+    set(BINARY ostrel_lv2.so)
+endif()
 
 find_program(LV2INFO lv2info)
 if(NOT LV2INFO)
@@ -19,27 +32,34 @@ endif()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/packages ${WORK_DIR}/unpacked ${WORK_DIR}/home/.lv2)
-execute_process(COMMAND cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages
-    WORKING_DIRECTORY ${BUILD_DIR} OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-file(GLOB packages ${WORK_DIR}/packages/ostrel-*-linux-*.tar.gz)
-list(LENGTH packages count)
-if(NOT status EQUAL 0 OR NOT count EQUAL 1)
-    message(FATAL_ERROR "cpack (status ${status}) made [${packages}]:\n${output}")
+if(DEFINED ARCHIVE)
+    if(NOT EXISTS ${ARCHIVE})
+        message(FATAL_ERROR "no package ${ARCHIVE}; scripts/package.sh makes it")
+    endif()
+    set(packages ${ARCHIVE})
+else()
+    execute_process(COMMAND cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages
+        WORKING_DIRECTORY ${BUILD_DIR} OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+    file(GLOB packages ${WORK_DIR}/packages/ostrel-*-linux-*.tar.gz)
+    list(LENGTH packages count)
+    if(NOT status EQUAL 0 OR NOT count EQUAL 1)
+        message(FATAL_ERROR "cpack (status ${status}) made [${packages}]:\n${output}")
+    endif()
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar xzf ${packages}
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${packages}
     WORKING_DIRECTORY ${WORK_DIR}/unpacked RESULT_VARIABLE status)
 file(GLOB bundles ${WORK_DIR}/unpacked/ostrel-*/ostrel.lv2)
-file(GLOB modules ${WORK_DIR}/unpacked/ostrel-*/ostrel.so)
+file(GLOB modules ${WORK_DIR}/unpacked/ostrel-*/${MODULE})
 if(NOT status EQUAL 0 OR NOT bundles OR NOT modules)
-    message(FATAL_ERROR "${packages} holds no ostrel.lv2 beside ostrel.so")
+    message(FATAL_ERROR "${packages} holds no ostrel.lv2 beside ${MODULE}")
 endif()
 file(COPY ${bundles} DESTINATION ${WORK_DIR}/home/.lv2)
 
 set(ENV{HOME} ${WORK_DIR}/home)
 unset(ENV{LV2_PATH})
 execute_process(COMMAND ${LV2INFO} ${URI} OUTPUT_VARIABLE info ERROR_VARIABLE errors RESULT_VARIABLE status)
-string(FIND "${info}" "Binary:            file://${WORK_DIR}/home/.lv2/ostrel.lv2/ostrel_lv2.so" at)
+string(FIND "${info}" "Binary:            file://${WORK_DIR}/home/.lv2/ostrel.lv2/${BINARY}\n" at)
 if(NOT status EQUAL 0 OR at EQUAL -1)
     message(FATAL_ERROR "lv2info ${URI} with HOME=${WORK_DIR}/home (status ${status}):\n${info}${errors}")
 endif()
-message(STATUS "${URI} loads from the package's bundle in ~/.lv2")
+message(STATUS "${URI} found in the package's bundle in ~/.lv2, binary ${BINARY}")

@@ -77,7 +77,7 @@ execute_process(COMMAND ${MAKENSIS} -V2 -NOCD "-DVERSION=${VERSION}" "-DSTAGE=${
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "makensis failed: ${status}")
 endif()
-file(GLOB components RELATIVE "${STAGE}" "${STAGE}/vst2" "${STAGE}/vst3" "${STAGE}/clap")
+file(GLOB components RELATIVE "${STAGE}" "${STAGE}/vst2" "${STAGE}/vst3" "${STAGE}/clap" "${STAGE}/lv2")
 message(STATUS "${OUTPUT}: ${components}")
 
 if(COMPARE_WITH)

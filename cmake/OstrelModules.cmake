@@ -112,7 +112,7 @@ function(ostrel_add_module name)
         DEFINITIONS ${ARGN})
 endfunction()
 
-# The LV2 plug-in binary (Linux only), exporting lv2_descriptor alone. Extra
+# The LV2 plug-in binary, exporting lv2_descriptor alone. Extra
 # arguments are compile definitions. Needs OSTREL_LV2_INCLUDE_DIR (lv2-dev).
 function(ostrel_add_lv2_module name)
     ostrel_add_plugin_module(${name}

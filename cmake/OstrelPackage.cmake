@@ -7,12 +7,6 @@
 install(TARGETS ostrel LIBRARY DESTINATION . COMPONENT package RUNTIME DESTINATION . COMPONENT package)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
         COMPONENT package)
-# On Linux the LV2 bundle sits beside the VST 2 module, ready to copy into
-# ~/.lv2 or /usr/lib/lv2.
-if(TARGET ostrel_lv2)
-    install(TARGETS ostrel_lv2 LIBRARY DESTINATION ostrel.lv2 COMPONENT package)
-    install(FILES ${OSTREL_LV2_BUNDLE_DATA} DESTINATION ostrel.lv2 COMPONENT package)
-endif()
 # The Windows installer, ostrel-<version>-windows-x64-setup.exe (target
 # ostrel_setup, made by scripts/package.sh with Debian's nsis): component
 # "installer" stages each format in a folder of its own, and
@@ -60,6 +54,22 @@ if(TARGET ostrel_clap)
         add_dependencies(ostrel_setup ostrel_clap)
     endif()
 endif()
+
+# The LV2 bundle beside them, with its platform's binary and a manifest that
+# names it, ready to copy into ~/.lv2, /usr/lib/lv2 or the Windows LV2 folder
+# (%COMMONPROGRAMFILES%\LV2), where the installer puts it.
+if(TARGET ostrel_lv2)
+    install(TARGETS ostrel_lv2 LIBRARY DESTINATION ostrel.lv2 COMPONENT package)
+    install(FILES ${OSTREL_LV2_BUNDLE_DATA} DESTINATION ostrel.lv2 COMPONENT package)
+    if(TARGET ostrel_setup)
+        install(TARGETS ostrel_lv2 LIBRARY DESTINATION lv2/ostrel.lv2 COMPONENT installer
+                EXCLUDE_FROM_ALL)
+        install(FILES ${OSTREL_LV2_BUNDLE_DATA} DESTINATION lv2/ostrel.lv2 COMPONENT installer
+                EXCLUDE_FROM_ALL)
+        add_dependencies(ostrel_setup ostrel_lv2)
+    endif()
+endif()
+
 # Only the package component goes in: not the tools' installed layout.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};package;/")
 

@@ -7,11 +7,13 @@
 ;   vst3/Ostrel.vst3/Contents/x86_64-win/Ostrel.vst3 and
 ;   vst3/Ostrel.vst3/Contents/Resources/moduleinfo.json  when the build makes them
 ;   clap/Ostrel.clap                                 when the build makes it
+;   lv2/ostrel.lv2/ostrel_lv2.dll, manifest.ttl, ostrel.ttl, presets.ttl
+;                                                    when the build makes them
 ;   README.md, LICENSE
 ; A format is a component of the installer when its files are staged.
 ;
-; Where the files go: VST 3 and CLAP where those formats say hosts look
-; (%COMMONPROGRAMFILES%\VST3 and \CLAP), VST 2 into a folder the user picks
+; Where the files go: VST 3, CLAP and LV2 where those formats say hosts look
+; (%COMMONPROGRAMFILES%\VST3, \CLAP and \LV2), VST 2 into a folder the user picks
 ; (default %PROGRAMFILES%\VSTPlugins, or the previous install's), README,
 ; licence and uninstaller into the install folder (%PROGRAMFILES%\Ostrel).
 ;
@@ -69,6 +71,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) ${PUBLISHER}, MIT Lic
 !endif
 !if /FileExists "${STAGE}/clap/Ostrel.clap"
     !define WITH_CLAP
+!endif
+!if /FileExists "${STAGE}/lv2/ostrel.lv2/ostrel_lv2.dll"
+    !define WITH_LV2
 !endif
 
 !include "MUI2.nsh"
@@ -305,6 +310,23 @@ Section "CLAP" SectionClap
 SectionEnd
 !endif
 
+; The LV2 bundle: the binary and the Turtle files that describe it, in the
+; folder Windows LV2 hosts read (lilv's default path).
+!ifdef WITH_LV2
+Section "LV2" SectionLv2
+    !insertmacro RECORD_FOLDER "Lv2Folder" "$COMMONFILES64\LV2"
+    SetOutPath "$COMMONFILES64\LV2\ostrel.lv2"
+    File "${STAGE}/lv2/ostrel.lv2/ostrel_lv2.dll"
+    File "${STAGE}/lv2/ostrel.lv2/manifest.ttl"
+    File "${STAGE}/lv2/ostrel.lv2/ostrel.ttl"
+    File "${STAGE}/lv2/ostrel.lv2/presets.ttl"
+    !insertmacro ADD_SIZE "$COMMONFILES64\LV2\ostrel.lv2\ostrel_lv2.dll"
+    !insertmacro ADD_SIZE "$COMMONFILES64\LV2\ostrel.lv2\manifest.ttl"
+    !insertmacro ADD_SIZE "$COMMONFILES64\LV2\ostrel.lv2\ostrel.ttl"
+    !insertmacro ADD_SIZE "$COMMONFILES64\LV2\ostrel.lv2\presets.ttl"
+SectionEnd
+!endif
+
 ; Folders that are no full paths stop Setup before anything changes.
 Function CheckFolders
     ${If} ${SectionIsSelected} ${SectionVst2}
@@ -342,11 +364,16 @@ Function FindModuleInUse
     ${If} $0 != ""
         !insertmacro CHECK_FREE "$0\Ostrel.clap"
     ${EndIf}
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "Lv2Folder"
+    ${If} $0 != ""
+        !insertmacro CHECK_FREE "$0\ostrel.lv2\ostrel_lv2.dll"
+    ${EndIf}
     ${If} ${SectionIsSelected} ${SectionVst2}
         !insertmacro CHECK_FREE "$Vst2Folder\ostrel.dll"
     ${EndIf}
     !insertmacro CHECK_FREE "$COMMONFILES64\VST3\Ostrel.vst3\Contents\x86_64-win\Ostrel.vst3"
     !insertmacro CHECK_FREE "$COMMONFILES64\CLAP\Ostrel.clap"
+    !insertmacro CHECK_FREE "$COMMONFILES64\LV2\ostrel.lv2\ostrel_lv2.dll"
 FunctionEnd
 
 Section "-Uninstaller"
@@ -386,6 +413,9 @@ FunctionEnd
 !endif
 !ifdef WITH_CLAP
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionClap} "Ostrel.clap, for hosts that load CLAP plug-ins, into $COMMONFILES64\CLAP."
+!endif
+!ifdef WITH_LV2
+    !insertmacro MUI_DESCRIPTION_TEXT ${SectionLv2} "The bundle ostrel.lv2, for hosts that load LV2 plug-ins, into $COMMONFILES64\LV2."
 !endif
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
@@ -451,6 +481,17 @@ Section "Uninstall"
     !insertmacro UN_FOLDER "ClapFolder"
     ${If} $0 != ""
         !insertmacro UN_DELETE "$0\Ostrel.clap"
+        Call un.RemoveCreatedFolders
+    ${EndIf}
+!endif
+!ifdef WITH_LV2
+    !insertmacro UN_FOLDER "Lv2Folder"
+    ${If} $0 != ""
+        !insertmacro UN_DELETE "$0\ostrel.lv2\ostrel_lv2.dll"
+        !insertmacro UN_DELETE "$0\ostrel.lv2\manifest.ttl"
+        !insertmacro UN_DELETE "$0\ostrel.lv2\ostrel.ttl"
+        !insertmacro UN_DELETE "$0\ostrel.lv2\presets.ttl"
+        !insertmacro UN_RMDIR "$0\ostrel.lv2"
         Call un.RemoveCreatedFolders
     ${EndIf}
 !endif

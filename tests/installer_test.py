@@ -10,9 +10,9 @@ One step per CTest test (tests/installer.cmake runs them in order):
               module, loaded from its installed place
   reinstall   a silent install over the first: the same as after the first
   uninstall   a silent uninstall: files and registry as before the install
-  busy        the same with the module loaded by a running program: Setup
-              changes nothing and fails, the uninstall leaves the module to
-              the next restart
+  busy        the same with a module loaded by a running program: Setup
+              changes nothing and fails, whichever format's module it is;
+              the uninstall leaves the modules to the next restart
   folders     an install over the previous one to other folders, then
               uninstalled: files and registry as before
   refused     folders that are no full paths: Setup fails, nothing changed
@@ -234,6 +234,10 @@ def staged_files(stage):
     return staged
 
 
+# The stage's folder of each format.
+FORMAT_FOLDERS = ("vst2", "vst3", "clap", "lv2")
+
+
 def target_of(relative, vst2, install):
     """Where a staged file belongs, given the VST 2 and the install folder."""
     top, _, rest = relative.partition("/")
@@ -244,6 +248,8 @@ def target_of(relative, vst2, install):
         return COMMON_FILES + "\\VST3\\" + rest
     if top == "clap":
         return COMMON_FILES + "\\CLAP\\" + rest
+    if top == "lv2":
+        return COMMON_FILES + "\\LV2\\" + rest
     check("/" not in relative, "staged file %s belongs to no component the test knows" % relative)
     return install + "\\" + relative
 
@@ -296,13 +302,19 @@ def check_installed(prefix, args, before, vst2, install):
         # makensis on Linux keeps a file's time to two seconds, as FAT does.
         lag = os.stat(source).st_mtime - os.stat(installed).st_mtime
         check(0 <= lag < 2, "%s does not keep the staged file's time (%+g s)" % (target, -lag))
-    # The module is the zip's.
+    # Every file is the zip's: the zip's folder holds the formats' files
+    # without the stage's folder for each.
     with zipfile.ZipFile(args.zip) as archive:
-        name = [n for n in archive.namelist() if n.endswith("/ostrel.dll")]
-        check(len(name) == 1, "%s holds no single ostrel.dll" % args.zip)
-        with open(prefix.unix(vst2 + "\\ostrel.dll"), "rb") as installed:
-            check(installed.read() == archive.read(name[0]),
-                  "the installed ostrel.dll is not the one in %s" % args.zip)
+        top = {n.split("/", 1)[0] for n in archive.namelist()}
+        check(len(top) == 1, "%s holds more than one folder: %s" % (args.zip, sorted(top)))
+        folder = top.pop()
+        for relative in staged_files(args.stage):
+            first, _, rest = relative.partition("/")
+            packed = folder + "/" + (rest if first in FORMAT_FOLDERS else relative)
+            check(packed in archive.namelist(), "%s holds no %s" % (args.zip, packed))
+            with open(prefix.unix(target_of(relative, vst2, install)), "rb") as installed:
+                check(installed.read() == archive.read(packed),
+                      "the installed %s is not the one in %s" % (relative, args.zip))
     print("installed:")
     for target in sorted(expected):
         print("  %s (%d bytes)" % (target, os.stat(prefix.unix(target)).st_size))
@@ -341,6 +353,8 @@ def check_uninstall_key(prefix, args, vst2, install, expected):
         wanted["Vst3Folder"] = string(COMMON_FILES + "\\VST3")
     if any(t.startswith(COMMON_FILES + "\\CLAP\\") for t in expected):
         wanted["ClapFolder"] = string(COMMON_FILES + "\\CLAP")
+    if any(t.startswith(COMMON_FILES + "\\LV2\\") for t in expected):
+        wanted["Lv2Folder"] = string(COMMON_FILES + "\\LV2")
     for name, value in wanted.items():
         check(values.get(name) == value, "%s is %s, expected %s" % (name, values.get(name), value))
     unknown = set(values) - set(wanted) - {n + "Created" for n in wanted}
@@ -552,42 +566,52 @@ def wait_for_uninstaller_copy(prefix, timeout=120):
     raise Failure("the uninstaller did not end within %d s" % timeout)
 
 
+def installed_modules(args, vst2):
+    """Where the install puts each format's module (the files a host loads)."""
+    return sorted(target_of(r, vst2, None) for r in staged_files(args.stage)
+                  if r.endswith((".dll", ".vst3", ".clap")))
+
+
 def step_busy(prefix, args):
-    """A host has the installed module loaded: Setup changes nothing and
-    fails; the uninstall leaves the module to be deleted at the next
-    restart, with its folder."""
+    """A host has an installed module loaded, of any format: Setup changes
+    nothing and fails; the uninstall leaves the modules to be deleted at the
+    next restart, with their folders."""
     install(prefix, args)
     installed = snapshot(prefix)
-    module = DEFAULT_VST2 + "\\ostrel.dll"
+    modules = installed_modules(args, DEFAULT_VST2)
     setup = os.path.join(args.work, os.path.basename(args.setup))
-    shutil.copyfile(args.setup, setup)
-    prefix.start()
-    try:
-        holder = Holder(prefix, args.holder, module)
+    for module in modules:
+        shutil.copyfile(args.setup, setup)
+        prefix.start()
         try:
-            status, output = prefix.run_in_session(setup, "/S")
+            holder = Holder(prefix, args.holder, module)
+            try:
+                status, output = prefix.run_in_session(setup, "/S")
+            finally:
+                holder.release()
         finally:
-            holder.release()
-    finally:
-        prefix.stop()
-        os.remove(setup)
-    check(status != 0, "setup /S over a module in use exited with 0:\n" + output)
-    changed = differences(installed, snapshot(prefix))
-    check(not changed, "setup over a module in use changed:\n  " + "\n  ".join(changed))
-    print("setup /S with %s in use: status %d, nothing changed" % (module, status))
+            prefix.stop()
+            os.remove(setup)
+        check(status != 0, "setup /S over %s in use exited with 0:\n%s" % (module, output))
+        changed = differences(installed, snapshot(prefix))
+        check(not changed, "setup over %s in use changed:\n  %s" % (module, "\n  ".join(changed)))
+        print("setup /S with %s in use: status %d, nothing changed" % (module, status))
 
     prefix.start()
     try:
-        holder = Holder(prefix, args.holder, module)
+        holders = []
         try:
+            for module in modules:
+                holders.append(Holder(prefix, args.holder, module))
             status, output = prefix.run_in_session(DEFAULT_INSTALL + "\\uninstall.exe", "/S")
             wait_for_uninstaller_copy(prefix)
         finally:
-            holder.release()
+            for holder in holders:
+                holder.release()
     finally:
         prefix.stop()
     check(status == 0, "uninstall.exe /S exited with %d:\n%s" % (status, output))
-    check_as_before(prefix, args, "the uninstall with %s in use" % module, held=[module])
+    check_as_before(prefix, args, "the uninstall with %s in use" % ", ".join(modules), held=modules)
 
 
 def step_folders(prefix, args):

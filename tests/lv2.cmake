@@ -1,12 +1,9 @@
-# The LV2 plug-in (Linux): its binary loaded through lv2_descriptor as a host
-# does, the bundle through lilv, Debian's LV2 tools on the bundle, and the
-# binary's exports and symbol versions. Debian packages: lv2-dev (headers and
+# The LV2 plug-in: its binary loaded through lv2_descriptor as a host does
+# (under Wine too, against the DLL), the bundle through lilv, Debian's LV2
+# tools on the bundle, and the binary's exports and symbol versions (on
+# Windows its exports and imports). Debian packages: lv2-dev (headers and
 # lv2_validate), sordi (the validator's checker), lilv-utils (lv2info,
 # lv2apply), liblilv-dev, libsndfile1-dev.
-if(WIN32)
-    return()
-endif()
-
 if(NOT TARGET ostrel_lv2)
     # Counted as skipped, and named, rather than silently left out.
     add_test(NAME Lv2.Bundle COMMAND ${CMAKE_COMMAND} -E echo "missing package: lv2-dev")
@@ -28,12 +25,22 @@ add_library(ostrel_lv2_harness STATIC lv2_harness.cpp)
 target_link_libraries(ostrel_lv2_harness PUBLIC ostrel_host ostrel_test_support GTest::gtest)
 target_include_directories(ostrel_lv2_harness PUBLIC ${PROJECT_SOURCE_DIR})
 target_include_directories(ostrel_lv2_harness SYSTEM PUBLIC ${OSTREL_LV2_INCLUDE_DIR})
-target_compile_definitions(ostrel_lv2_harness PRIVATE
-    OSTREL_LV2_BINARY_PATH="$<TARGET_FILE:ostrel_lv2>"
-    OSTREL_LV2_PORTABLE_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_portable>"
-    OSTREL_LV2_AVX_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_avx>"
-    OSTREL_LV2_AVX512_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_avx512>"
-    OSTREL_LV2_BUNDLE_FOLDER="${PROJECT_BINARY_DIR}/lv2")
+if(WIN32)
+    # Relative to the test programs, which all sit in this folder.
+    target_compile_definitions(ostrel_lv2_harness PRIVATE
+        OSTREL_LV2_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_lv2>,${CMAKE_CURRENT_BINARY_DIR}>"
+        OSTREL_LV2_PORTABLE_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_lv2_portable>,${CMAKE_CURRENT_BINARY_DIR}>"
+        OSTREL_LV2_AVX_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_lv2_avx>,${CMAKE_CURRENT_BINARY_DIR}>"
+        OSTREL_LV2_AVX512_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_lv2_avx512>,${CMAKE_CURRENT_BINARY_DIR}>"
+        OSTREL_LV2_BUNDLE_FOLDER="$<PATH:RELATIVE_PATH,${PROJECT_BINARY_DIR}/lv2,${CMAKE_CURRENT_BINARY_DIR}>")
+else()
+    target_compile_definitions(ostrel_lv2_harness PRIVATE
+        OSTREL_LV2_BINARY_PATH="$<TARGET_FILE:ostrel_lv2>"
+        OSTREL_LV2_PORTABLE_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_portable>"
+        OSTREL_LV2_AVX_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_avx>"
+        OSTREL_LV2_AVX512_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_avx512>"
+        OSTREL_LV2_BUNDLE_FOLDER="${PROJECT_BINARY_DIR}/lv2")
+endif()
 ostrel_warnings(ostrel_lv2_harness)
 
 # ostrel_lv2_test(NAME SOURCES...): a test program that reaches the plug-in
@@ -50,9 +57,19 @@ endfunction()
 
 ostrel_lv2_test(ostrel_lv2_tests lv2_blackbox_test.cpp lv2_hostile_test.cpp)
 
+# What the Windows binaries export and import, as objdump -p shows it.
+if(WIN32)
+    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump REQUIRED)
+    foreach(module ostrel_lv2 ostrel_lv2_portable ostrel_lv2_avx ostrel_lv2_avx512)
+        add_test(NAME WindowsModule.ExportsAndImports.${module}
+            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
+                    -DEXPORTS=lv2_descriptor
+                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsModule.cmake)
+    endforeach()
+endif()
 
-# A cross build (aarch64) runs the binary's own tests above under its
-# emulator; what follows needs the build machine's lilv and LV2 tools.
+# A cross build (aarch64, Windows) runs the binary's own tests above under
+# its emulator (qemu, Wine); what follows needs the build machine's lilv and LV2 tools.
 if(OSTREL_BLACKBOX_ONLY)
     return()
 endif()

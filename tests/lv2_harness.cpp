@@ -36,20 +36,33 @@ EntryFunction entryOf(const std::string& path) {
     return entry;
 }
 
+// The Windows build names the binaries relative to the test program's
+// folder, elsewhere by their full paths.
+const std::string& shippedPath() {
+    static const std::string path = testing_support::builtModulePath(OSTREL_LV2_BINARY_PATH);
+    return path;
+}
+
+const std::string& portablePath() {
+    static const std::string path =
+        testing_support::builtModulePath(OSTREL_LV2_PORTABLE_BINARY_PATH);
+    return path;
+}
+
 }  // namespace
 
 const std::vector<BinaryUnderTest>& binariesUnderTest() {
     static const std::vector<BinaryUnderTest> binaries = {
-        {"shipped", OSTREL_LV2_BINARY_PATH},
-        {"portable", OSTREL_LV2_PORTABLE_BINARY_PATH},
+        {"shipped", shippedPath().c_str()},
+        {"portable", portablePath().c_str()},
     };
     return binaries;
 }
 
 const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
     static const testing_support::KernelTwins twins{
-        OSTREL_LV2_BINARY_PATH, OSTREL_LV2_AVX512_BINARY_PATH, OSTREL_LV2_AVX_BINARY_PATH,
-        OSTREL_LV2_PORTABLE_BINARY_PATH};
+        shippedPath(), testing_support::builtModulePath(OSTREL_LV2_AVX512_BINARY_PATH),
+        testing_support::builtModulePath(OSTREL_LV2_AVX_BINARY_PATH), portablePath()};
     static const std::vector<BinaryUnderTest> binaries = [] {
         // Whether this processor runs each kernel, as for the VST 2 module
         // of the same kernel.
@@ -63,9 +76,12 @@ const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
     return binaries;
 }
 
-const char* bundleFolder() { return OSTREL_LV2_BUNDLE_FOLDER; }
+const char* bundleFolder() {
+    static const std::string folder = testing_support::builtModulePath(OSTREL_LV2_BUNDLE_FOLDER);
+    return folder.c_str();
+}
 
-std::string bundlePath() { return std::string(OSTREL_LV2_BUNDLE_FOLDER) + "/ostrel.lv2/"; }
+std::string bundlePath() { return std::string(bundleFolder()) + "/ostrel.lv2/"; }
 
 const LV2_Descriptor* descriptorAt(const std::string& path, uint32_t index) {
     EntryFunction entry = entryOf(path);

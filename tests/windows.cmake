@@ -25,8 +25,13 @@ if(WIN32)
     # checked once they are there (test preset windows-packages, label
     # "package"; the windows preset leaves them out).
     set(packages ${PROJECT_SOURCE_DIR}/build/packages)
-    # The Linux packages hold the LV2 bundle beside the VST 2 module.
-    set(lv2_bundle "ostrel.lv2/,ostrel.lv2/manifest.ttl,ostrel.lv2/ostrel.ttl,ostrel.lv2/ostrel_lv2.so,ostrel.lv2/presets.ttl")
+    # Every package holds the LV2 bundle beside the VST 2 module, with its
+    # platform's binary.
+    function(ostrel_lv2_package_entries binary out)
+        set(${out} "ostrel.lv2/,ostrel.lv2/manifest.ttl,ostrel.lv2/ostrel.ttl,ostrel.lv2/${binary},ostrel.lv2/presets.ttl" PARENT_SCOPE)
+    endfunction()
+    ostrel_lv2_package_entries(ostrel_lv2.so lv2_bundle)
+    ostrel_lv2_package_entries(ostrel_lv2.dll lv2_windows)
     # Every package holds the CLAP plug-in beside the VST 2 module.
     set(clap_file Ostrel.clap)
     # Every package holds the VST 3 bundle with its platform's binary.
@@ -44,7 +49,7 @@ if(WIN32)
     add_test(NAME Package.Windows
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip -DMODULE=ostrel.dll
-            "-DEXTRA=${clap_file},${vst3_windows}"
+            "-DEXTRA=${lv2_windows},${clap_file},${vst3_windows}"
             -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     # The aarch64 package: the VST 2 module alone, its exports and symbol
@@ -87,7 +92,7 @@ if(WIN32)
     add_test(NAME Package.WindowsClap
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip -DMODULE=${clap_file}
-            "-DEXTRA=ostrel.dll,${vst3_windows}" -DEXPORTS=clap_entry
+            "-DEXTRA=${lv2_windows},ostrel.dll,${vst3_windows}" -DEXPORTS=clap_entry
             -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-clap-windows
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     set_tests_properties(Package.Linux Package.LinuxAarch64 Package.Windows PROPERTIES LABELS package)
@@ -99,7 +104,7 @@ if(WIN32)
     add_test(NAME Package.Windows.Vst3
         COMMAND ${CMAKE_COMMAND}
             -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip
-            -DMODULE=Ostrel.vst3/Contents/x86_64-win/Ostrel.vst3 "-DEXTRA=${vst3_windows_rest}"
+            -DMODULE=Ostrel.vst3/Contents/x86_64-win/Ostrel.vst3 "-DEXTRA=${lv2_windows},${vst3_windows_rest}"
             -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-vst3
             "-DEXPORTS=ExitDll\;GetPluginFactory\;InitDll"
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
@@ -113,4 +118,26 @@ if(WIN32)
             "-DEXPORTS=GetPluginFactory\;ModuleEntry\;ModuleExit"
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
     set_tests_properties(Package.Windows.Vst3 Package.LinuxAarch64.Vst3 PROPERTIES LABELS package)
+
+    # The packed LV2 binary of the Windows bundle: exports and imports as on
+    # its build; the bundle's manifest names it.
+    string(REPLACE "ostrel.lv2/ostrel_lv2.dll," "" lv2_windows_rest "${lv2_windows}")
+    add_test(NAME Package.Windows.Lv2
+        COMMAND ${CMAKE_COMMAND}
+            -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip
+            -DMODULE=ostrel.lv2/ostrel_lv2.dll
+            "-DEXTRA=${lv2_windows_rest},ostrel.dll,${clap_file},${vst3_windows}"
+            -DOBJDUMP=${OSTREL_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-lv2
+            -DEXPORTS=lv2_descriptor
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
+    # lilv reads the Windows bundle as a Windows host would, its binary the
+    # DLL beside the Turtle files (lilv needs not load it for that).
+    add_test(NAME Package.Windows.Lv2Bundle
+        COMMAND ${CMAKE_COMMAND}
+            -DARCHIVE=${packages}/ostrel-${PROJECT_VERSION}-windows-x64.zip -DMODULE=ostrel.dll
+            -DBINARY=ostrel_lv2.dll -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package-check-lv2-bundle
+            -DURI=urn:tarnwick:ostrel
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLv2Package.cmake)
+    set_tests_properties(Package.Windows.Lv2Bundle PROPERTIES SKIP_REGULAR_EXPRESSION "missing package")
+    set_tests_properties(Package.Windows.Lv2 Package.Windows.Lv2Bundle PROPERTIES LABELS package)
 endif()
