@@ -3,7 +3,7 @@
 # README and the licence:
 #   build/packages/ostrel-<version>-linux-x86_64.tar.gz   (ostrel.so, Ostrel.clap, ostrel.lv2/, Ostrel.vst3/)
 #   build/packages/ostrel-<version>-linux-aarch64.tar.gz  (ostrel.so, Ostrel.clap, ostrel.lv2/, Ostrel.vst3/)
-#   build/packages/ostrel-<version>-windows-x64.zip       (ostrel.dll, Ostrel.clap, Ostrel.vst3/)
+#   build/packages/ostrel-<version>-windows-x64.zip       (ostrel.dll, Ostrel.clap, ostrel.lv2/, Ostrel.vst3/)
 #   build/packages/ostrel-<version>-windows-x64-setup.exe (the installer, NSIS)
 # The version is the CMake project's. Every file's time, and the Windows
 # modules' header time, is the commit's (SOURCE_DATE_EPOCH when set).
