@@ -14,7 +14,7 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 }  // namespace
 
 bool ProgramBank::restoreAndSelect(int32_t index) {
-    if (!isProgram(index)) {
+    if (!isFactoryProgram(index)) {
         return false;
     }
     OstrelProgram& record = programs[index];
@@ -31,7 +31,7 @@ bool ProgramBank::restoreAndSelect(int32_t index) {
 }
 
 bool ProgramBank::setCurrent(int32_t index) {
-    if (!isProgram(index)) {
+    if (!isFactoryProgram(index)) {
         return false;
     }
     currentIndex.store(index, kRelaxed);
@@ -39,7 +39,7 @@ bool ProgramBank::setCurrent(int32_t index) {
 }
 
 float ProgramBank::value(int32_t index, int32_t parameter) const {
-    if (!isProgram(index) || !isParameter(parameter)) {
+    if (!isFactoryProgram(index) || !isParameter(parameter)) {
         return 0.0f;
     }
     return programs[index].values[parameter].load(kRelaxed);
@@ -70,7 +70,7 @@ void ProgramBank::renameCurrent(const char* name) {
 }
 
 bool ProgramBank::storedName(int32_t index, char* name) const {
-    if (!isProgram(index)) {
+    if (!isFactoryProgram(index)) {
         return false;
     }
     SpinLockGuard guard(nameLock);
@@ -79,7 +79,7 @@ bool ProgramBank::storedName(int32_t index, char* name) const {
 }
 
 bool ProgramBank::setStoredName(int32_t index, const char* name) {
-    if (!isProgram(index)) {
+    if (!isFactoryProgram(index)) {
         return false;
     }
     SpinLockGuard guard(nameLock);

@@ -27,8 +27,6 @@ public:
     // Every program "Init" with every value 0.5; program 0 current.
     ProgramBank() : currentIndex(0) {}
 
-    static constexpr bool isProgram(int32_t index) { return index >= 0 && index < kProgramCount; }
-
     int32_t current() const { return currentIndex.load(std::memory_order_relaxed); }
 
     // Restores program index from the factory table and makes it current.

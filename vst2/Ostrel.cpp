@@ -25,7 +25,7 @@ void Ostrel::setParameter(int32_t index, float value) { model.setParameter(index
 float Ostrel::getParameter(int32_t index) { return model.parameter(index); }
 
 void Ostrel::setProgram(int32_t program) {
-    if (!ProgramBank::isProgram(program)) {
+    if (!isFactoryProgram(program)) {
         return;
     }
     model.selectProgram(program);
