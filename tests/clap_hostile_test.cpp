@@ -41,15 +41,6 @@ Output processed(const Plugin& plugin, const std::vector<float>& content0,
     return out;
 }
 
-std::vector<float> referenceOf(const reference::ParameterValues& values,
-                               const std::vector<float>& input) {
-    std::vector<float> output(input.size());
-    std::vector<float> unused(input.size());
-    reference::process(reference::coefficientsFor(values), input.data(), input.data(),
-                       output.data(), unused.data(), static_cast<int32_t>(input.size()));
-    return output;
-}
-
 TEST_P(ClapHostile, EventValuesAreHeldToTheRangeAndReadBackSo) {
     const reference::ParameterValues defaults = reference::factoryPrograms()[0].values;
     for (const processing::HostileValue& row : processing::hostileValues()) {
@@ -73,10 +64,10 @@ TEST_P(ClapHostile, EventValuesAreHeldToTheRangeAndReadBackSo) {
                       reference::bitsOf(value));
             EXPECT_TRUE(processing::withinFullScale("silence", out.left));
             EXPECT_TRUE(processing::withinFullScale("sine", out.right));
-            EXPECT_TRUE(
-                processing::sameBits("silence", silence, referenceOf(expected, silence), out.left));
-            EXPECT_TRUE(
-                processing::sameBits("sine", quarter, referenceOf(expected, quarter), out.right));
+            EXPECT_TRUE(processing::sameBits(
+                "silence", silence, processing::referenceOutput(expected, silence), out.left));
+            EXPECT_TRUE(processing::sameBits(
+                "sine", quarter, processing::referenceOutput(expected, quarter), out.right));
             // A flush takes them alike.
             Plugin flushed(GetParam().path, host);
             ASSERT_TRUE(flushed);

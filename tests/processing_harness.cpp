@@ -188,6 +188,15 @@ std::vector<float> sine(int32_t frames, float amplitude) {
     return samples;
 }
 
+std::vector<float> referenceOutput(const reference::ParameterValues& values,
+                                   const std::vector<float>& input) {
+    std::vector<float> output(input.size());
+    std::vector<float> unused(input.size());
+    reference::process(reference::coefficientsFor(values), input.data(), input.data(),
+                       output.data(), unused.data(), static_cast<int32_t>(input.size()));
+    return output;
+}
+
 ::testing::AssertionResult withinFullScale(const char* what, const std::vector<float>& samples) {
     for (size_t frame = 0; frame < samples.size(); ++frame) {
         const float sample = samples[frame];

@@ -136,6 +136,11 @@ std::vector<uint8_t> withStateValue(std::vector<uint8_t> blob, int32_t index, fl
 std::vector<float> anyFiniteSamples(std::mt19937& random, int32_t frames);
 std::vector<float> sine(int32_t frames, float amplitude);
 
+// The reference's output for one channel of input, shaped as one call with
+// the given values.
+std::vector<float> referenceOutput(const reference::ParameterValues& values,
+                                   const std::vector<float>& input);
+
 // True when every sample is a number within -1 to 1; otherwise the first one
 // that is not, in the failure message.
 ::testing::AssertionResult withinFullScale(const char* what, const std::vector<float>& samples);

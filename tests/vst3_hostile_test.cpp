@@ -40,15 +40,6 @@ std::pair<std::vector<float>, std::vector<float>> processed(Plugin& plugin,
     return {out0, out1};
 }
 
-std::vector<float> referenceOf(const reference::ParameterValues& values,
-                               const std::vector<float>& input) {
-    std::vector<float> output(input.size());
-    std::vector<float> unused(input.size());
-    reference::process(reference::coefficientsFor(values), input.data(), input.data(),
-                       output.data(), unused.data(), static_cast<int32_t>(input.size()));
-    return output;
-}
-
 TEST_P(Vst3Hostile, QueueValuesAreHeldToTheRange) {
     const reference::ParameterValues defaults = reference::factoryPrograms()[0].values;
     for (const processing::HostileValue& row : processing::hostileValues()) {
@@ -69,10 +60,10 @@ TEST_P(Vst3Hostile, QueueValuesAreHeldToTheRange) {
                       reference::bitsOf(expected[static_cast<size_t>(row.index)]));
             EXPECT_TRUE(processing::withinFullScale("silence", out.first));
             EXPECT_TRUE(processing::withinFullScale("sine", out.second));
-            EXPECT_TRUE(processing::sameBits("silence", silence, referenceOf(expected, silence),
-                                             out.first));
-            EXPECT_TRUE(
-                processing::sameBits("sine", quarter, referenceOf(expected, quarter), out.second));
+            EXPECT_TRUE(processing::sameBits(
+                "silence", silence, processing::referenceOutput(expected, silence), out.first));
+            EXPECT_TRUE(processing::sameBits(
+                "sine", quarter, processing::referenceOutput(expected, quarter), out.second));
         }
     }
 }
