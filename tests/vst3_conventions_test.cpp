@@ -203,16 +203,8 @@ MonoCall processBuses(Plugin& plugin, const std::vector<float>& input, int32_t o
     AudioBusBuffers outBus{};
     outBus.numChannels = outputCount;
     outBus.channelBuffers32 = outputChannels;
-    ProcessData data{};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = changes;
-    MonoCall call{plugin.processor->process(data), {out0.values(), out1.values()}, true};
+    MonoCall call{
+        plugin.processBuses(inBus, outBus, frames, changes), {out0.values(), out1.values()}, true};
     call.guardsIntact = in.guardsIntact("input") && out0.guardsIntact("output 0") &&
                         out1.guardsIntact("output 1") &&
                         processing::sameBits("input kept", input, input, in.values());

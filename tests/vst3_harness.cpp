@@ -384,6 +384,15 @@ tresult Plugin::process(float** inputs, float** outputs, int32_t frames, IParame
     out.numChannels = 2;
     out.silenceFlags = 0x5A;  // whatever the host left there
     out.channelBuffers32 = outputs;
+    const tresult result = processBuses(in, out, frames, changes);
+    if (outputSilence != nullptr) {
+        *outputSilence = out.silenceFlags;
+    }
+    return result;
+}
+
+tresult Plugin::processBuses(AudioBusBuffers& in, AudioBusBuffers& out, int32_t frames,
+                             IParameterChanges* changes) {
     ProcessData data{};
     data.processMode = kRealtime;
     data.symbolicSampleSize = kSample32;
@@ -393,11 +402,7 @@ tresult Plugin::process(float** inputs, float** outputs, int32_t frames, IParame
     data.inputs = &in;
     data.outputs = &out;
     data.inputParameterChanges = changes;
-    const tresult result = processor->process(data);
-    if (outputSilence != nullptr) {
-        *outputSilence = out.silenceFlags;
-    }
-    return result;
+    return processor->process(data);
 }
 
 tresult Plugin::flush(IParameterChanges* changes) {

@@ -236,6 +236,9 @@ public:
     tresult process(float** inputs, float** outputs, int32_t frames,
                     IParameterChanges* changes = nullptr, uint64_t inputSilence = 0,
                     uint64_t* outputSilence = nullptr);
+    // One process call on the main buses as given, any channel count.
+    tresult processBuses(AudioBusBuffers& in, AudioBusBuffers& out, int32_t frames,
+                         IParameterChanges* changes = nullptr);
     // A call without audio that delivers changes only.
     tresult flush(IParameterChanges* changes);
     // The six values at offset 0 of a flush.
