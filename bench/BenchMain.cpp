@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -45,6 +46,10 @@ constexpr int kYardstick512TargetFromFrames = 64;
 constexpr int kBound512RatioTargetFromFrames = 512;
 // Against a baseline module (--baseline-module): no slower at any size.
 constexpr double kBaselineCostLimit = 1.0;
+// Calls that end in a tail, through the engine with each kernel: 63 frames
+// against 64, 7 against 8.
+constexpr double kTailOf63Limit = 1.25;
+constexpr double kTailOf7Limit = 3.0;
 
 // One counter of one variant over its repetitions.
 struct Figure {
@@ -173,6 +178,7 @@ public:
         printLine("  wide AVX kernel alone, 32 frames", "Kernel/wide_avx/noise/32");
         printLine("  portable kernel alone, 512 frames", "Kernel/portable/noise/512");
         printKernelWidths();
+        printTails();
         printSubnormals();
         printPeers(missingPeers);
         printBaseline();
@@ -304,6 +310,73 @@ private:
             }
             std::printf("    %5d frames: %.3f / %.3f = %.3f [%.3f]\n", frames, avx512.best,
                         avx.best, avx512.best / avx.best, avx512.median / avx.median);
+        }
+    }
+
+    // A counter of one variant over another, round by round: with random
+    // interleaving every round runs each variant once, so a round's ratio
+    // compares two figures taken at nearly the same moment of a shared
+    // machine. The median of those ratios, and their lowest and highest.
+    struct Ratio {
+        double median = 0.0;
+        double low = 0.0;
+        double high = 0.0;
+        bool present = false;
+    };
+    Ratio perRound(const std::string& numerator, const std::string& denominator,
+                   const char* counterName) const {
+        Ratio ratio;
+        const auto top = repetitions_.find(numerator);
+        const auto bottom = repetitions_.find(denominator);
+        if (top == repetitions_.end() || bottom == repetitions_.end()) {
+            return ratio;
+        }
+        std::vector<double> values;
+        for (size_t round = 0; round < top->second.size() && round < bottom->second.size();
+             ++round) {
+            const auto a = top->second[round].find(counterName);
+            const auto b = bottom->second[round].find(counterName);
+            if (a != top->second[round].end() && b != bottom->second[round].end() &&
+                b->second.value > 0.0) {
+                values.push_back(a->second.value / b->second.value);
+            }
+        }
+        if (values.empty()) {
+            return ratio;
+        }
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        ratio.median =
+            values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+        ratio.low = values.front();
+        ratio.high = values.back();
+        ratio.present = true;
+        return ratio;
+    }
+
+    // Each kernel's calls of 63 and 7 frames against 64 and 8, per call.
+    void printTails() const {
+        bool first = true;
+        for (const bench::EngineKernel& kernel : bench::engineKernels()) {
+            const std::string prefix = std::string("Engine/") + kernel.name + "/noise/";
+            for (const auto& [frames, whole, limit] :
+                 {std::tuple<int, int, double>{63, 64, kTailOf63Limit},
+                  std::tuple<int, int, double>{7, 8, kTailOf7Limit}}) {
+                const Ratio ratio = perRound(prefix + std::to_string(frames),
+                                             prefix + std::to_string(whole), "ns_per_call");
+                if (!ratio.present) {
+                    continue;
+                }
+                if (first) {
+                    std::printf(
+                        "  calls that end in a tail, through the engine, per call (median of "
+                        "per-round ratios [lowest, highest]):\n");
+                    first = false;
+                }
+                std::printf("    %-8s %2d / %2d frames: %.3f [%.3f, %.3f] (target <= %.2f: %s)\n",
+                            kernel.name, frames, whole, ratio.median, ratio.low, ratio.high, limit,
+                            verdict(ratio.median <= limit));
+            }
         }
     }
 

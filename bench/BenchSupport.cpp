@@ -111,6 +111,8 @@ void setStereoFrameCounters(benchmark::State& state, int64_t framesPerIteration,
     // A rate divides by the elapsed time; inverted, it is time per unit.
     using Counter = benchmark::Counter;
     state.counters["ns_per_frame"] = Counter(frames * 1e-9, Counter::kIsRate | Counter::kInvert);
+    state.counters["ns_per_call"] = Counter(static_cast<double>(state.iterations()) * 1e-9,
+                                            Counter::kIsRate | Counter::kInvert);
     state.counters["bound_ratio"] =
         Counter(frames * boundSecondsPerStereoFrame(dividers.perYmmDivision), Counter::kIsRate);
     if (dividers.perZmmDivision > 0.0) {

@@ -53,6 +53,7 @@ double bound512SecondsPerStereoFrame(double zmmDivisionSeconds);
 
 // Sets the counters of a stereo benchmark that processed framesPerIteration
 // frames per iteration: frames per second (items_per_second), ns_per_frame,
+// ns_per_call,
 // bound_ratio (the 256-bit divider's bound over the measured cost),
 // bound512_ratio (the same for the 512-bit divider, where there is one) and
 // core_ppm_48k (the share of one core one instance takes at 48 kHz, in parts

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "effect/ShapingKernels.h"
+
 namespace bench {
 
 // The divider microbenchmarks: the throughput of independent 256-bit and
@@ -39,5 +41,17 @@ const std::vector<int>& yardstick512BlockSizes();
 // The block sizes at which the AVX and the AVX-512 kernel are timed side by
 // side.
 const std::vector<int>& kernelWidthBlockSizes();
+// The call sizes at which each kernel's tail is timed through the engine
+// (Engine/KERNEL/noise/N): calls that end in a tail beside whole blocks.
+const std::vector<int>& tailBlockSizes();
+
+// The x86-64 kernels the engine can take, each with whether this processor
+// runs it.
+struct EngineKernel {
+    const char* name;
+    ostrel::WideBlocksFunction kernel;
+    bool (*runsHere)();
+};
+const std::vector<EngineKernel>& engineKernels();
 
 }  // namespace bench

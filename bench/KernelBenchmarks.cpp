@@ -4,12 +4,28 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
+#include "effect/ShapingEngine.h"
 #include "effect/ShapingKernels.h"
 #include "tests/support/SharedCoefficients.h"
 
 using namespace ostrel;
 
 namespace bench {
+
+namespace {
+
+bool always() { return true; }
+
+}  // namespace
+
+const std::vector<EngineKernel>& engineKernels() {
+    static const std::vector<EngineKernel> kernels = {
+        {"portable", shapeWideBlocksPortable, always},
+        {"avx", shapeWideBlocksAvx, processorHasAvxAndFma},
+        {"avx512", shapeWideBlocksAvx512, processorHasAvx512},
+    };
+    return kernels;
+}
 
 namespace {
 
@@ -44,7 +60,31 @@ void wideKernelUnderHostFlushToZero(benchmark::State& state, WideBlocksFunction 
     _mm_setcsr(hostModes);
 }
 
+// A call of any size through the engine with a given wide kernel and the
+// tail that goes with it: whole blocks, then the tail.
+void engineCall(benchmark::State& state, WideBlocksFunction kernel) {
+    const int32_t frames = static_cast<int32_t>(state.range(0));
+    StereoBlock block(static_cast<size_t>(frames), Signal::noise);
+    ShapingEngine engine(kernel);
+    // The values of the "Max" program.
+    const float values[] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.25f};
+    for (int32_t index = 0; index < 6; ++index) {
+        engine.setValue(index, values[index]);
+    }
+    const DividerSeconds dividers = measureDividers();
+    for (auto _ : state) {
+        engine.process(block.inputs, block.outputs, frames);
+        benchmark::ClobberMemory();
+    }
+    setStereoFrameCounters(state, frames, dividers);
+}
+
 }  // namespace
+
+const std::vector<int>& tailBlockSizes() {
+    static const std::vector<int> sizes = {1, 7, 8, 56, 63, 64};
+    return sizes;
+}
 
 const std::vector<int>& kernelWidthBlockSizes() {
     static const std::vector<int> sizes = {32, 64, 128, 256, 512, 1024, 4096};
@@ -78,6 +118,18 @@ void registerKernelBenchmarks() {
             const std::string name = std::string("Kernel/wide_avx512/") + signalName(signal);
             benchmark::RegisterBenchmark(name.c_str(), wideKernel, shapeWideBlocksAvx512, signal)
                 ->Arg(512);
+        }
+    }
+    // Each kernel's tail: calls that end in one, against calls of whole
+    // blocks.
+    for (const EngineKernel& kernel : engineKernels()) {
+        if (!kernel.runsHere()) {
+            continue;
+        }
+        auto* sizes = benchmark::RegisterBenchmark(
+            (std::string("Engine/") + kernel.name + "/noise").c_str(), engineCall, kernel.kernel);
+        for (int frames : tailBlockSizes()) {
+            sizes->Arg(frames);
         }
     }
     for (Signal signal : {Signal::noise, Signal::subnormal}) {

@@ -17,7 +17,24 @@ static_assert(kGainIn == 0 && kShape1 == 1 && kShape2 == 2 && kShapeMix == 3 && 
 
 ShapingEngine::ShapingEngine() : ShapingEngine(selectWideBlocks()) {}
 
-ShapingEngine::ShapingEngine(WideBlocksFunction wideKernel) : wideBlocks(wideKernel) {
+PieceFunction pieceOf(WideBlocksFunction wideKernel) {
+#if defined(__x86_64__) || defined(_M_X64)
+    if (wideKernel == shapeWideBlocksAvx512) {
+        return shapePieceAvx512;
+    }
+    if (wideKernel == shapeWideBlocksAvx) {
+        return shapePieceAvx;
+    }
+#elif defined(__aarch64__)
+    if (wideKernel == shapeWideBlocksNeon) {
+        return shapePieceNeon;
+    }
+#endif
+    return shapePiecePortable;
+}
+
+ShapingEngine::ShapingEngine(WideBlocksFunction wideKernel)
+    : wideBlocks(wideKernel), piece(pieceOf(wideKernel)) {
     for (int32_t index = 0; index < kParameterCount; ++index) {
         normalisedValues[index].store(0.0f, kRelaxed);
         coefficientValues[index].store(0.0f, kRelaxed);
@@ -48,25 +65,11 @@ void ShapingEngine::processPieces(const float* input0, const float* input1, floa
                                   float* output1, int64_t frameCount) const {
     int64_t done = 0;
     while (done < frameCount) {
-        const int64_t piece = frameCount - done < kLargestPiece ? frameCount - done : kLargestPiece;
-        processPiece(input0 + done, input1 + done, output0 + done, output1 + done,
-                     static_cast<int32_t>(piece));
-        done += piece;
-    }
-}
-
-void ShapingEngine::processPiece(const float* input0, const float* input1, float* output0,
-                                 float* output1, int32_t frameCount) const {
-    const int32_t blockCount = frameCount / kBlockFrames;
-    if (blockCount > 0) {
-        wideBlocks(coefficientValues, input0, input1, output0, output1, blockCount);
-    }
-    for (int32_t frame = blockCount * kBlockFrames; frame < frameCount; ++frame) {
-        const ShapingCoefficients snapshot = coefficients();
-        const float x0 = input0[frame];
-        const float x1 = input1[frame];
-        output0[frame] = shapeScalarSample(snapshot, x0);
-        output1[frame] = shapeScalarSample(snapshot, x1);
+        const int64_t frames =
+            frameCount - done < kLargestPiece ? frameCount - done : kLargestPiece;
+        piece(coefficientValues, input0 + done, input1 + done, output0 + done, output1 + done,
+              static_cast<int32_t>(frames));
+        done += frames;
     }
 }
 

@@ -41,7 +41,8 @@ public:
     // Every value and coefficient starts at 0.0; the wide kernel is chosen
     // here, once, for this processor.
     ShapingEngine();
-    // The same with a given wide kernel, for tests that run every kernel.
+    // The same with a given wide kernel (and the piece function that goes
+    // with it), for tests that run every kernel.
     explicit ShapingEngine(WideBlocksFunction wideKernel);
 
     // Stores the normalised value of parameter index and recomputes its
@@ -71,9 +72,14 @@ public:
         // after the wide kernel, so the call is a plain jump to it, with no
         // stack frame here. Every other frame count takes the general path,
         // out of line.
-        if (frameCount > 0 && frameCount <= kLargestPiece && frameCount % kBlockFrames == 0) {
-            wideBlocks(coefficientValues, input0, input1, output0, output1,
-                       static_cast<int32_t>(frameCount / kBlockFrames));
+        if (frameCount > 0 && frameCount <= kLargestPiece) {
+            if (frameCount % kBlockFrames == 0) {
+                wideBlocks(coefficientValues, input0, input1, output0, output1,
+                           static_cast<int32_t>(frameCount / kBlockFrames));
+                return;
+            }
+            piece(coefficientValues, input0, input1, output0, output1,
+                  static_cast<int32_t>(frameCount));
             return;
         }
         processPieces(input0, input1, output0, output1, frameCount);
@@ -83,15 +89,13 @@ private:
     // process for non-null buffers and any frame count.
     void processPieces(const float* input0, const float* input1, float* output0, float* output1,
                        int64_t frameCount) const;
-    // One piece of at most kLargestPiece frames: the whole blocks, then the
-    // scalar path.
-    void processPiece(const float* input0, const float* input1, float* output0, float* output1,
-                      int32_t frameCount) const;
 
     std::atomic<float> normalisedValues[kParameterCount];
     // In parameter order, which is the order of ShapingCoefficients.
     SharedCoefficients coefficientValues;
     WideBlocksFunction wideBlocks;
+    // One piece of 1 to kLargestPiece frames: its whole blocks and its tail.
+    PieceFunction piece;
 };
 
 }  // namespace ostrel

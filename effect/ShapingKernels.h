@@ -39,10 +39,39 @@ using WideBlocksFunction = void (*)(const SharedCoefficients& coefficients, cons
                                     const float* input1, float* output0, float* output1,
                                     int32_t blockCount);
 
+// Shapes frameCount (0 to 7) frames of both channels, frames 0 to
+// frameCount - 1, on the scalar path: the frames of a call after its last
+// whole block. Each frame reads the six coefficients afresh, in frame
+// order, and both channels of a frame use what it read. Every frame's two
+// inputs are read before either of its outputs is stored, so an output may
+// be the very buffer of an input. Each wide kernel has its own, which
+// shapes several frames and both channels side by side in its vectors with
+// exactly the scalar path's operations and roundings: the bits are those of
+// shapeScalarSample, frame by frame.
+using ScalarTailFunction = void (*)(const SharedCoefficients& coefficients, const float* input0,
+                                    const float* input1, float* output0, float* output1,
+                                    int32_t frameCount);
+
+// Shapes one piece of a call, frameCount frames (1 to 2^31 - 8) of both
+// channels: its whole blocks as the wide kernel does, with one snapshot of
+// the coefficients, and then its tail as the kernel's scalar tail does,
+// each tail frame reading the coefficients after that snapshot. Each wide
+// kernel has its own; the vector ones start the tail right after the
+// snapshot, before the blocks, where its divisions share the divider with
+// the blocks' instead of waiting behind them.
+using PieceFunction = void (*)(const SharedCoefficients& coefficients, const float* input0,
+                               const float* input1, float* output0, float* output1,
+                               int32_t frameCount);
+
 #if defined(__x86_64__) || defined(_M_X64)
 // The AVX + FMA kernel. Call only where processorHasAvxAndFma() holds.
 void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t blockCount);
+// Its tail, in 256-bit vectors (AVX only, nothing fused), and its piece.
+void shapeScalarTailAvx(const SharedCoefficients& coefficients, const float* input0,
+                        const float* input1, float* output0, float* output1, int32_t frameCount);
+void shapePieceAvx(const SharedCoefficients& coefficients, const float* input0, const float* input1,
+                   float* output0, float* output1, int32_t frameCount);
 
 // True when the processor has AVX and FMA3 and the operating system saves the
 // 256-bit registers.
@@ -53,6 +82,11 @@ bool processorHasAvxAndFma();
 // holds.
 void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* input0,
                            const float* input1, float* output0, float* output1, int32_t blockCount);
+// Its tail, both channels in one 512-bit vector, and its piece.
+void shapeScalarTailAvx512(const SharedCoefficients& coefficients, const float* input0,
+                           const float* input1, float* output0, float* output1, int32_t frameCount);
+void shapePieceAvx512(const SharedCoefficients& coefficients, const float* input0,
+                      const float* input1, float* output0, float* output1, int32_t frameCount);
 
 // True when the processor has AVX-512F besides AVX and FMA3 and the
 // operating system saves the 512-bit and mask registers.
@@ -64,6 +98,11 @@ bool processorHasAvx512();
 // x86 NaN answers made explicit where AArch64's differ.
 void shapeWideBlocksNeon(const SharedCoefficients& coefficients, const float* input0,
                          const float* input1, float* output0, float* output1, int32_t blockCount);
+// Its tail, in 128-bit vectors, and its piece: the blocks, then the tail.
+void shapeScalarTailNeon(const SharedCoefficients& coefficients, const float* input0,
+                         const float* input1, float* output0, float* output1, int32_t frameCount);
+void shapePieceNeon(const SharedCoefficients& coefficients, const float* input0,
+                    const float* input1, float* output0, float* output1, int32_t frameCount);
 #endif
 
 // The same operations lane by lane in plain C++: correctly rounded
@@ -74,11 +113,23 @@ void shapeWideBlocksPortable(const SharedCoefficients& coefficients, const float
                              const float* input1, float* output0, float* output1,
                              int32_t blockCount);
 
+// The portable kernel's tail: shapeScalarSample frame by frame; and its
+// piece: the blocks, then the tail.
+void shapeScalarTailPortable(const SharedCoefficients& coefficients, const float* input0,
+                             const float* input1, float* output0, float* output1,
+                             int32_t frameCount);
+void shapePiecePortable(const SharedCoefficients& coefficients, const float* input0,
+                        const float* input1, float* output0, float* output1, int32_t frameCount);
+
 // The scalar path for one sample: separate roundings, tiny magnitudes to 0,
 // NaN passes the ceiling. The NaN that comes out is x86's on every target.
 float shapeScalarSample(const ShapingCoefficients& coefficients, float x);
 
 // The wide kernel for this processor; chosen once per effect.
 WideBlocksFunction selectWideBlocks();
+
+// The piece function that belongs to a wide kernel (the portable one for
+// any other).
+PieceFunction pieceOf(WideBlocksFunction wideKernel);
 
 }  // namespace ostrel

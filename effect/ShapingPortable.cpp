@@ -10,7 +10,8 @@
 // NaN can reach an output goes through asOnX86, which gives x86's NaN with
 // the operands in the order written, on every target: left to itself, the
 // compiler may swap the operands of a multiplication, which matters where
-// two NaNs meet (only a NaN coefficient brings a second one).
+// two NaNs meet (only a NaN coefficient brings a second one). The vector
+// kernels' tails keep the same order.
 #include <cmath>
 #include <cstring>
 
@@ -91,6 +92,26 @@ void shapeWideBlocksPortable(const SharedCoefficients& shared, const float* inpu
         std::memcpy(output0 + i, r0, sizeof(r0));
         std::memcpy(output1 + i, r1, sizeof(r1));
     }
+}
+
+void shapeScalarTailPortable(const SharedCoefficients& shared, const float* input0,
+                             const float* input1, float* output0, float* output1,
+                             int32_t frameCount) {
+    for (int32_t frame = 0; frame < frameCount; ++frame) {
+        const ShapingCoefficients snapshot = loadCoefficients(shared);
+        const float x0 = input0[frame];
+        const float x1 = input1[frame];
+        output0[frame] = shapeScalarSample(snapshot, x0);
+        output1[frame] = shapeScalarSample(snapshot, x1);
+    }
+}
+
+void shapePiecePortable(const SharedCoefficients& shared, const float* input0, const float* input1,
+                        float* output0, float* output1, int32_t frameCount) {
+    const int32_t done = frameCount / 8 * 8;
+    shapeWideBlocksPortable(shared, input0, input1, output0, output1, frameCount / 8);
+    shapeScalarTailPortable(shared, input0 + done, input1 + done, output0 + done, output1 + done,
+                            frameCount - done);
 }
 
 float shapeScalarSample(const ShapingCoefficients& c, float x) {

@@ -50,7 +50,9 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "effect/ScalarPathLanes.h"
 #include "effect/ShapingKernels.h"
+#include "effect/TailFramesX86.h"
 
 // The kernel pins its instructions with GNU inline assembly; a compiler
 // without it would silently lose what it guarantees.
@@ -448,18 +450,99 @@ OSTREL_OUT_OF_LINE void shapeWithNaNGain(int32_t blockCount, const float* input0
     shapeBlocks<Product::sampleFirst>(c, input0, input1, output0, output1, blockCount);
 }
 
-}  // namespace
+// The scalar path for a call's last frames: lane f of the low half is
+// frame f of channel 0, lane 8 + f frame f of channel 1, and every lane
+// computes exactly shapeScalarSample's operations. Where the AVX kernel's
+// tail needs two vectors and blends for its masks, one 512-bit vector and
+// mask registers do.
+struct Avx512ScalarLanes {
+    using Vector = __m512;
+    using Mask = __mmask16;
+    // The compiler may swap the operands of an addition or a
+    // multiplication; which NaN passes on when both are NaN depends on
+    // their order, and the scalar path's NaNs reach the output.
+    static Vector add(Vector a, Vector b) {
+        Vector sum;
+        __asm__("vaddps %2, %1, %0" : "=v"(sum) : "v"(a), "vm"(b));
+        return sum;
+    }
+    static Vector multiply(Vector a, Vector b) {
+        Vector product;
+        __asm__("vmulps %2, %1, %0" : "=v"(product) : "v"(a), "vm"(b));
+        return product;
+    }
+    static Vector subtract(Vector a, Vector b) { return _mm512_sub_ps(a, b); }
+    static Vector divide(Vector a, Vector b) { return _mm512_div_ps(a, b); }
+    static Mask lessThan(Vector a, Vector b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OS); }
+    static Mask greaterThan(Vector a, Vector b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OS); }
+    static Mask lessOrEqual(Vector a, Vector b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OS); }
+    static Mask isNaN(Vector v) { return _mm512_cmp_ps_mask(v, v, _CMP_UNORD_Q); }
+    static Mask either(Mask a, Mask b) { return static_cast<Mask>(a | b); }
+    static Mask both(Mask a, Mask b) { return static_cast<Mask>(a & b); }
+    static Vector zeroWhere(Mask mask, Vector v) {
+        return _mm512_maskz_mov_ps(static_cast<Mask>(~mask), v);
+    }
+    static Vector select(Mask mask, Vector a, Vector b) { return _mm512_mask_blend_ps(mask, b, a); }
+    static Vector flipSignWhere(Mask mask, Vector v) {
+        const __m512i bits = _mm512_castps_si512(v);
+        return _mm512_castsi512_ps(_mm512_mask_xor_epi32(
+            bits, mask, bits, _mm512_set1_epi32(static_cast<int>(0x80000000u))));
+    }
+    static Vector signFactor(Mask mask) {
+        return _mm512_mask_blend_ps(mask, constant(1.0f), constant(-1.0f));
+    }
+    static Vector constant(float value) { return _mm512_set1_ps(value); }
 
-// Only dispatch here: the short runs' loop is inlined below, the others are
-// jumped to with the coefficients in registers. The length comes first,
-// marked unlikely, so a short call falls straight through to the one-step
-// loop behind one comparison; and with the out-of-line loops taking the
-// count first, the entry point needs no stack frame and saves no register,
-// which at host blocks of 32 frames shows.
-void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* input0,
-                           const float* input1, float* output0, float* output1,
-                           int32_t blockCount) {
-    const WideCoefficients<Lanes16> c = broadcast(coefficients);
+    // One frame's reading of the coefficients: plain loads of the shared
+    // floats, each read whole, as relaxed atomic loads are on x86.
+    static Vector loadFirstFour(const SharedCoefficients& shared) {
+        Vector lanes;
+        __asm__ volatile("vbroadcastf32x4 %1, %0" : "=v"(lanes) : "m"(shared));
+        return lanes;
+    }
+    static Vector loadLastTwo(const SharedCoefficients& shared) {
+        Vector lanes;
+        __asm__ volatile("vbroadcastsd %1, %0" : "=v"(lanes) : "m"(shared[4]), "m"(shared));
+        return lanes;
+    }
+    static Vector joinFrames(Vector a, Vector b) { return _mm512_mask_blend_ps(0xF0F0, a, b); }
+    static Vector unpackLow(Vector a, Vector b) { return _mm512_unpacklo_ps(a, b); }
+    static Vector unpackHigh(Vector a, Vector b) { return _mm512_unpackhi_ps(a, b); }
+    static Vector unpackLowPairs(Vector a, Vector b) {
+        return _mm512_castpd_ps(_mm512_unpacklo_pd(_mm512_castps_pd(a), _mm512_castps_pd(b)));
+    }
+    static Vector unpackHighPairs(Vector a, Vector b) {
+        return _mm512_castpd_ps(_mm512_unpackhi_pd(_mm512_castps_pd(a), _mm512_castps_pd(b)));
+    }
+};
+
+// Both channels' first kFrames samples, channel 1 in the high half, and
+// each channel's frame 0 in the lanes after.
+template <int kFrames>
+void shapeTail(const SharedCoefficients& shared, const float* input0, const float* input1,
+               float* output0, float* output1) {
+    const FrameCoefficients<Avx512ScalarLanes> c =
+        loadFrameCoefficients<Avx512ScalarLanes, kFrames>(shared);
+    const __m256 x0 = loadTailFrames<Avx512ScalarLanes, kFrames>(input0);
+    const __m256 x1 = loadTailFrames<Avx512ScalarLanes, kFrames>(input1);
+    const __m512 x = _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(x0)), _mm256_castps_pd(x1), 1));
+    const __m512 shaped = shapeScalarLanes<Avx512ScalarLanes>(c, x);
+    storeTailFrames<Avx512ScalarLanes, kFrames>(output0, _mm512_castps512_ps256(shaped));
+    storeTailFrames<Avx512ScalarLanes, kFrames>(
+        output1, _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(shaped), 1)));
+}
+
+// The blocks' dispatch, with the coefficients in registers: the short
+// runs' loop is inlined, the others are jumped to with the coefficients in
+// registers. The length comes first, marked unlikely, so a short call falls
+// straight through to the one-step loop behind one comparison; and with
+// the out-of-line loops taking the count first, the entry point needs no
+// stack frame and saves no register, which at host blocks of 32 frames
+// shows.
+inline void shapeBlocksWith(const WideCoefficients<Lanes16>& c, const float* input0,
+                            const float* input1, float* output0, float* output1,
+                            int32_t blockCount) {
     if (__builtin_expect(blockCount / 2 >= kMidLoopMinPairs, 0) &&
         isPositiveNormal(lowLaneBits(c.inputGain))) {
         if (blockCount / 2 >= kDeepLoopMinPairs) {
@@ -477,6 +560,65 @@ void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* 
         return;
     }
     shapeBlocks<Product::eitherOrder>(c, input0, input1, output0, output1, blockCount);
+}
+
+// The tail of 0 to 7 frames.
+inline void shapeAnyTail(const SharedCoefficients& coefficients, const float* input0,
+                         const float* input1, float* output0, float* output1, int32_t frameCount) {
+    switch (frameCount) {
+    case 1:
+        return shapeTail<1>(coefficients, input0, input1, output0, output1);
+    case 2:
+        return shapeTail<2>(coefficients, input0, input1, output0, output1);
+    case 3:
+        return shapeTail<3>(coefficients, input0, input1, output0, output1);
+    case 4:
+        return shapeTail<4>(coefficients, input0, input1, output0, output1);
+    case 5:
+        return shapeTail<5>(coefficients, input0, input1, output0, output1);
+    case 6:
+        return shapeTail<6>(coefficients, input0, input1, output0, output1);
+    case 7:
+        return shapeTail<7>(coefficients, input0, input1, output0, output1);
+    default:
+        return;
+    }
+}
+
+}  // namespace
+
+void shapeScalarTailAvx512(const SharedCoefficients& coefficients, const float* input0,
+                           const float* input1, float* output0, float* output1,
+                           int32_t frameCount) {
+    shapeAnyTail(coefficients, input0, input1, output0, output1, frameCount);
+}
+
+void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* input0,
+                           const float* input1, float* output0, float* output1,
+                           int32_t blockCount) {
+    shapeBlocksWith(broadcast(coefficients), input0, input1, output0, output1, blockCount);
+}
+
+// The blocks' snapshot first, then the tail, then the blocks: the tail's
+// frames read the coefficients after the snapshot, as they would after the
+// blocks, and its few divisions enter the divider among the blocks' instead
+// of waiting, with the rest of the tail's long chain, until the blocks are
+// done. No frame's output depends on another's, so the order of the stores
+// changes no bit.
+void shapePieceAvx512(const SharedCoefficients& coefficients, const float* input0,
+                      const float* input1, float* output0, float* output1, int32_t frameCount) {
+    const int32_t blockCount = frameCount / 8;
+    const int32_t done = blockCount * 8;
+    WideCoefficients<Lanes16> c = broadcast(coefficients);
+    // The snapshot's loads stay before the tail's (volatile) loads.
+    __asm__ volatile(""
+                     : "+v"(c.inputGain), "+v"(c.knee), "+v"(c.scale), "+v"(c.crossfade),
+                       "+v"(c.wet), "+v"(c.outputGain));
+    shapeAnyTail(coefficients, input0 + done, input1 + done, output0 + done, output1 + done,
+                 frameCount - done);
+    if (blockCount > 0) {
+        shapeBlocksWith(c, input0, input1, output0, output1, blockCount);
+    }
 }
 
 }  // namespace ostrel

@@ -26,7 +26,9 @@
 // an AVX copy of a helper to the baseline code.
 #include <immintrin.h>
 
+#include "effect/ScalarPathLanes.h"
 #include "effect/ShapingKernels.h"
+#include "effect/TailFramesX86.h"
 
 // The kernel pins its instructions with GNU inline assembly and attributes;
 // a compiler without them would silently lose what they guarantee.
@@ -200,15 +202,83 @@ OSTREL_OUT_OF_LINE void pipelinedLoop(const SharedCoefficients& coefficients, co
     _mm256_storeu_ps(output1 + last, finish(c, current1));
 }
 
-}  // namespace
-
-void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* input0,
-                        const float* input1, float* output0, float* output1, int32_t blockCount) {
-    if (blockCount > kPlainLoopMaxBlocks) {
-        pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
-        return;
+// The scalar path for a call's last frames, in the same vectors: lane f is
+// frame f, channel 0 in one vector and channel 1 in another, and every lane
+// computes exactly shapeScalarSample's operations.
+struct AvxScalarLanes {
+    using Vector = __m256;
+    using Mask = __m256;
+    // The compiler may swap the operands of an addition or a
+    // multiplication; which NaN passes on when both are NaN depends on
+    // their order, and the scalar path's NaNs reach the output.
+    static Vector add(Vector a, Vector b) {
+        Vector sum;
+        __asm__("vaddps %2, %1, %0" : "=x"(sum) : "x"(a), "xm"(b));
+        return sum;
     }
-    const WideCoefficients c = broadcast(coefficients);
+    static Vector multiply(Vector a, Vector b) {
+        Vector product;
+        __asm__("vmulps %2, %1, %0" : "=x"(product) : "x"(a), "xm"(b));
+        return product;
+    }
+    static Vector subtract(Vector a, Vector b) { return _mm256_sub_ps(a, b); }
+    static Vector divide(Vector a, Vector b) { return _mm256_div_ps(a, b); }
+    static Mask lessThan(Vector a, Vector b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
+    static Mask greaterThan(Vector a, Vector b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
+    static Mask lessOrEqual(Vector a, Vector b) { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
+    static Mask isNaN(Vector v) { return _mm256_cmp_ps(v, v, _CMP_UNORD_Q); }
+    static Mask either(Mask a, Mask b) { return _mm256_or_ps(a, b); }
+    static Mask both(Mask a, Mask b) { return _mm256_and_ps(a, b); }
+    static Vector zeroWhere(Mask mask, Vector v) { return _mm256_andnot_ps(mask, v); }
+    // Bitwise: GCC turns a blendv on a comparison into a branch per lane.
+    static Vector select(Mask mask, Vector a, Vector b) {
+        return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
+    }
+    static Vector signBits(Mask mask) { return _mm256_and_ps(mask, constant(-0.0f)); }
+    static Vector flipSignWhere(Mask mask, Vector v) { return _mm256_xor_ps(v, signBits(mask)); }
+    static Vector signFactor(Mask mask) { return _mm256_or_ps(constant(1.0f), signBits(mask)); }
+    static Vector constant(float value) { return _mm256_set1_ps(value); }
+
+    // One frame's reading of the coefficients: plain loads of the shared
+    // floats, each read whole, as relaxed atomic loads are on x86.
+    static Vector loadFirstFour(const SharedCoefficients& shared) {
+        Vector lanes;
+        __asm__ volatile("vbroadcastf128 %1, %0" : "=x"(lanes) : "m"(shared));
+        return lanes;
+    }
+    static Vector loadLastTwo(const SharedCoefficients& shared) {
+        Vector lanes;
+        __asm__ volatile("vbroadcastsd %1, %0" : "=x"(lanes) : "m"(shared[4]), "m"(shared));
+        return lanes;
+    }
+    static Vector joinFrames(Vector a, Vector b) { return _mm256_blend_ps(a, b, 0xF0); }
+    static Vector unpackLow(Vector a, Vector b) { return _mm256_unpacklo_ps(a, b); }
+    static Vector unpackHigh(Vector a, Vector b) { return _mm256_unpackhi_ps(a, b); }
+    static Vector unpackLowPairs(Vector a, Vector b) {
+        return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(a), _mm256_castps_pd(b)));
+    }
+    static Vector unpackHighPairs(Vector a, Vector b) {
+        return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(a), _mm256_castps_pd(b)));
+    }
+};
+
+template <int kFrames>
+void shapeTail(const SharedCoefficients& shared, const float* input0, const float* input1,
+               float* output0, float* output1) {
+    const FrameCoefficients<AvxScalarLanes> c =
+        loadFrameCoefficients<AvxScalarLanes, kFrames>(shared);
+    const __m256 x0 = loadTailFrames<AvxScalarLanes, kFrames>(input0);
+    const __m256 x1 = loadTailFrames<AvxScalarLanes, kFrames>(input1);
+    const __m256 shaped0 = shapeScalarLanes<AvxScalarLanes>(c, x0);
+    const __m256 shaped1 = shapeScalarLanes<AvxScalarLanes>(c, x1);
+    storeTailFrames<AvxScalarLanes, kFrames>(output0, shaped0);
+    storeTailFrames<AvxScalarLanes, kFrames>(output1, shaped1);
+}
+
+// Up to kPlainLoopMaxBlocks blocks: the plain loop, right inside the
+// entry point.
+inline void shapeShortRun(const WideCoefficients& c, const float* input0, const float* input1,
+                          float* output0, float* output1, int32_t blockCount) {
     if (isNaN(c.inputGain)) {
         plainLoop<Product::sampleFirst>(c, input0, input1, output0, output1, blockCount);
         return;
@@ -222,6 +292,74 @@ void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* inp
         return;
     }
     plainLoop<Product::eitherOrder>(c, input0, input1, output0, output1, blockCount);
+}
+
+// The tail of 0 to 7 frames.
+inline void shapeAnyTail(const SharedCoefficients& coefficients, const float* input0,
+                         const float* input1, float* output0, float* output1, int32_t frameCount) {
+    switch (frameCount) {
+    case 1:
+        return shapeTail<1>(coefficients, input0, input1, output0, output1);
+    case 2:
+        return shapeTail<2>(coefficients, input0, input1, output0, output1);
+    case 3:
+        return shapeTail<3>(coefficients, input0, input1, output0, output1);
+    case 4:
+        return shapeTail<4>(coefficients, input0, input1, output0, output1);
+    case 5:
+        return shapeTail<5>(coefficients, input0, input1, output0, output1);
+    case 6:
+        return shapeTail<6>(coefficients, input0, input1, output0, output1);
+    case 7:
+        return shapeTail<7>(coefficients, input0, input1, output0, output1);
+    default:
+        return;
+    }
+}
+
+}  // namespace
+
+void shapeScalarTailAvx(const SharedCoefficients& coefficients, const float* input0,
+                        const float* input1, float* output0, float* output1, int32_t frameCount) {
+    shapeAnyTail(coefficients, input0, input1, output0, output1, frameCount);
+}
+
+void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* input0,
+                        const float* input1, float* output0, float* output1, int32_t blockCount) {
+    if (blockCount > kPlainLoopMaxBlocks) {
+        pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
+        return;
+    }
+    shapeShortRun(broadcast(coefficients), input0, input1, output0, output1, blockCount);
+}
+
+// A short run's snapshot first, then the tail, then the blocks: the tail's
+// frames read the coefficients after the snapshot, as they would after the
+// blocks, and its divisions enter the divider among the blocks' instead of
+// waiting, with the rest of the tail's long chain, until the blocks are
+// done. No frame's output depends on another's, so the order of the stores
+// changes no bit. Long runs, whose pipelined loop takes its own snapshot,
+// keep the plain order.
+void shapePieceAvx(const SharedCoefficients& coefficients, const float* input0, const float* input1,
+                   float* output0, float* output1, int32_t frameCount) {
+    const int32_t blockCount = frameCount / 8;
+    const int32_t done = blockCount * 8;
+    if (blockCount > kPlainLoopMaxBlocks) {
+        pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
+        shapeAnyTail(coefficients, input0 + done, input1 + done, output0 + done, output1 + done,
+                     frameCount - done);
+        return;
+    }
+    WideCoefficients c = broadcast(coefficients);
+    // The snapshot's loads stay before the tail's (volatile) loads.
+    __asm__ volatile(""
+                     : "+x"(c.inputGain), "+x"(c.knee), "+x"(c.scale), "+x"(c.crossfade),
+                       "+x"(c.wet), "+x"(c.outputGain));
+    shapeAnyTail(coefficients, input0 + done, input1 + done, output0 + done, output1 + done,
+                 frameCount - done);
+    if (blockCount > 0) {
+        shapeShortRun(c, input0, input1, output0, output1, blockCount);
+    }
 }
 
 }  // namespace ostrel

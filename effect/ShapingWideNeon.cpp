@@ -29,6 +29,7 @@
 #include <arm_neon.h>
 
 #include "effect/CoefficientSnapshot.h"
+#include "effect/ScalarPathLanes.h"
 #include "effect/ShapingKernels.h"
 
 namespace ostrel {
@@ -103,7 +104,92 @@ inline float32x4_t shape(const NeonCoefficients& c, float32x4_t x) {
     return vreinterpretq_f32_u32(vorrq_u32(vreinterpretq_u32_f32(limited), sign));
 }
 
+// The scalar path's operations on four lanes. AArch64 computes every
+// number exactly as x86 does; only its NaNs differ, and the tail gives
+// every lane that comes out NaN to shapeScalarSample, which makes x86's.
+struct NeonScalarLanes {
+    using Vector = float32x4_t;
+    using Mask = uint32x4_t;
+    static Vector add(Vector a, Vector b) { return vaddq_f32(a, b); }
+    static Vector multiply(Vector a, Vector b) { return vmulq_f32(a, b); }
+    static Vector subtract(Vector a, Vector b) { return vsubq_f32(a, b); }
+    static Vector divide(Vector a, Vector b) { return vdivq_f32(a, b); }
+    static Mask lessThan(Vector a, Vector b) { return vcltq_f32(a, b); }
+    static Mask greaterThan(Vector a, Vector b) { return vcgtq_f32(a, b); }
+    static Mask lessOrEqual(Vector a, Vector b) { return vcleq_f32(a, b); }
+    static Mask isNaN(Vector v) { return vmvnq_u32(vceqq_f32(v, v)); }
+    static Mask either(Mask a, Mask b) { return vorrq_u32(a, b); }
+    static Mask both(Mask a, Mask b) { return vandq_u32(a, b); }
+    static Vector zeroWhere(Mask mask, Vector v) {
+        return vreinterpretq_f32_u32(vbicq_u32(vreinterpretq_u32_f32(v), mask));
+    }
+    static Vector select(Mask mask, Vector a, Vector b) { return vbslq_f32(mask, a, b); }
+    static uint32x4_t signBits(Mask mask) { return vandq_u32(mask, vdupq_n_u32(kSignMask)); }
+    static Vector flipSignWhere(Mask mask, Vector v) {
+        return vreinterpretq_f32_u32(veorq_u32(vreinterpretq_u32_f32(v), signBits(mask)));
+    }
+    static Vector signFactor(Mask mask) {
+        return vreinterpretq_f32_u32(
+            vorrq_u32(vreinterpretq_u32_f32(constant(1.0f)), signBits(mask)));
+    }
+    static Vector constant(float value) { return vdupq_n_f32(value); }
+};
+
 }  // namespace
+
+// Four frames of a channel per vector, the coefficients of each frame in its
+// lanes. Lanes past the tail repeat frame 0 and are never stored.
+void shapeScalarTailNeon(const SharedCoefficients& shared, const float* input0, const float* input1,
+                         float* output0, float* output1, int32_t frameCount) {
+    if (frameCount <= 0) {
+        return;
+    }
+    const int32_t frames = frameCount < 8 ? frameCount : 8;
+    ShapingCoefficients snapshots[8];
+    float samples[2][8];
+    for (int32_t frame = 0; frame < 8; ++frame) {
+        const int32_t from = frame < frames ? frame : 0;
+        if (frame < frames) {
+            snapshots[frame] = loadCoefficients(shared);
+        } else {
+            snapshots[frame] = snapshots[0];
+        }
+        samples[0][frame] = input0[from];
+        samples[1][frame] = input1[from];
+    }
+    float lanes[6][8];
+    for (int32_t frame = 0; frame < 8; ++frame) {
+        const ShapingCoefficients& c = snapshots[frame];
+        lanes[0][frame] = c.inputGainFactor;
+        lanes[1][frame] = c.curve1Knee;
+        lanes[2][frame] = c.curve2Scale;
+        lanes[3][frame] = c.curveCrossfade;
+        lanes[4][frame] = c.wet;
+        lanes[5][frame] = c.outputGainFactor;
+    }
+    float shaped[2][8];
+    for (int32_t half = 0; half < 2; ++half) {
+        const int32_t first = half * 4;
+        const FrameCoefficients<NeonScalarLanes> c{
+            vld1q_f32(&lanes[0][first]), vld1q_f32(&lanes[1][first]), vld1q_f32(&lanes[2][first]),
+            vld1q_f32(&lanes[3][first]), vld1q_f32(&lanes[4][first]), vld1q_f32(&lanes[5][first]),
+        };
+        for (int32_t channel = 0; channel < 2; ++channel) {
+            vst1q_f32(&shaped[channel][first],
+                      shapeScalarLanes<NeonScalarLanes>(c, vld1q_f32(&samples[channel][first])));
+        }
+    }
+    for (int32_t frame = 0; frame < frames; ++frame) {
+        for (int32_t channel = 0; channel < 2; ++channel) {
+            float& result = shaped[channel][frame];
+            if (result != result) {
+                result = shapeScalarSample(snapshots[frame], samples[channel][frame]);
+            }
+        }
+        output0[frame] = shaped[0][frame];
+        output1[frame] = shaped[1][frame];
+    }
+}
 
 void shapeWideBlocksNeon(const SharedCoefficients& coefficients, const float* input0,
                          const float* input1, float* output0, float* output1, int32_t blockCount) {
@@ -125,6 +211,14 @@ void shapeWideBlocksNeon(const SharedCoefficients& coefficients, const float* in
         vst1q_f32(output1 + i, shapedLow1);
         vst1q_f32(output1 + i + 4, shapedHigh1);
     }
+}
+
+void shapePieceNeon(const SharedCoefficients& shared, const float* input0, const float* input1,
+                    float* output0, float* output1, int32_t frameCount) {
+    const int32_t done = frameCount / 8 * 8;
+    shapeWideBlocksNeon(shared, input0, input1, output0, output1, frameCount / 8);
+    shapeScalarTailNeon(shared, input0 + done, input1 + done, output0 + done, output1 + done,
+                        frameCount - done);
 }
 
 }  // namespace ostrel

@@ -1,6 +1,8 @@
 // White-box: the AVX-512 kernel against the AVX kernel, bit for bit, over a
 // regular sample of all 2^32 input bit patterns (every 257th, and the
-// special values), each with both signs, for a table of coefficient sets.
+// special values), each with both signs, for a table of coefficient sets;
+// and every kernel's scalar tail against the reference's scalar path over
+// the same patterns, under the default modes and the host's flush-to-zero.
 // Channel 0 carries each pattern, channel 1 the same pattern with its sign
 // flipped. The calls take an odd number of blocks, so every call also runs
 // the AVX-512 kernel's 256-bit step for its last block.
@@ -17,11 +19,15 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "effect/ShapingKernels.h"
 #include "tests/reference/FloatBits.h"
+#include "tests/reference/ShapingReference.h"
+#include "tests/support/HostFloatingPointModes.h"
 #include "tests/support/SharedCoefficients.h"
+#include "tests/support/WideKernels.h"
 
 using namespace ostrel;
 
@@ -33,6 +39,7 @@ using reference::floatOf;
 constexpr uint64_t kDefaultStride = 257;
 constexpr uint64_t kPatternCount = uint64_t{1} << 32;
 constexpr uint32_t kSignBit = 0x80000000u;
+constexpr uint32_t kGuardBits = 0x7FBADBADu;
 // Blocks per kernel call: odd, so the AVX-512 kernel's last block is its
 // 256-bit step in every call.
 constexpr int32_t kBlocksPerCall = 4097;
@@ -72,6 +79,11 @@ const CoefficientSet kCoefficientSets[] = {
     {"InfiniteGain", {std::numeric_limits<float>::infinity(), 0.5f, 1.0f, 0.5f, 0.5f, 1.0f}},
     // A NaN gain takes the sample-first product in both kernels.
     {"NegativeNaNGain", {floatOf(0xFFC00001u), 0.5f, 1.0f, 0.5f, 0.5f, 1.0f}},
+    // NaNs of different payloads meet in every addition and multiplication
+    // of the scalar path, where the first operand's passes on.
+    {"NaNCoefficients",
+     {floatOf(0x7FC00011u), floatOf(0xFFC00012u), floatOf(0x7FA00013u), floatOf(0xFFC00014u),
+      floatOf(0x7FC00015u), floatOf(0xFF800016u)}},
 };
 
 // The special values, on top of the regular sample.
@@ -208,5 +220,91 @@ INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernelPatterns, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<CoefficientSet>& info) {
                              return std::string(info.param.name);
                          });
+
+// Every kernel's tail, called as the engine calls it with 1 to 7 frames in
+// turn, so that each pattern meets every lane of every tail length; the
+// reference's scalar path computed under the same floating-point modes.
+// Channel 1 carries each pattern with its sign flipped.
+class ScalarTailPatterns
+    : public ::testing::TestWithParam<std::tuple<CoefficientSet, testing_support::HostModes>> {};
+
+TEST_P(ScalarTailPatterns, EveryKernelsTailGivesTheReferencesBits) {
+    const ShapingCoefficients& c = std::get<0>(GetParam()).coefficients;
+    const testing_support::HostFloatingPointModes modes(std::get<1>(GetParam()));
+    const reference::Coefficients expectedFor{c.inputGainFactor, c.curve1Knee, c.curve2Scale,
+                                              c.curveCrossfade,  c.wet,        c.outputGainFactor};
+    const testing_support::SharedCoefficientValues shared(c);
+    const uint64_t stride = patternStride();
+    Patterns patterns(stride);
+    std::vector<testing_support::KernelCase> kernels;
+    for (const testing_support::KernelCase& kernel : testing_support::wideKernelCases()) {
+        if (kernel.runsHere()) {
+            kernels.push_back(kernel);
+        }
+    }
+    ASSERT_FALSE(kernels.empty());
+    constexpr size_t kChunk = 7 * 6 * 1024;  // 1 + 2 + ... + 7 frames, 1024 times
+    std::vector<float> input0(kChunk), input1(kChunk), expected0(kChunk), expected1(kChunk);
+    std::vector<float> output0(kChunk + 8), output1(kChunk + 8);
+    uint64_t compared = 0;
+    uint64_t mismatches = 0;
+    bool more = true;
+    while (more) {
+        size_t frames = 0;
+        uint32_t bits = 0;
+        while (frames < kChunk && (more = patterns.next(bits))) {
+            input0[frames] = floatOf(bits);
+            input1[frames] = floatOf(bits ^ kSignBit);
+            expected0[frames] = reference::scalarSample(expectedFor, input0[frames]);
+            expected1[frames] = reference::scalarSample(expectedFor, input1[frames]);
+            ++frames;
+        }
+        for (const testing_support::KernelCase& kernel : kernels) {
+            // A guard after the chunk: no tail writes past its frames.
+            output0[frames] = floatOf(kGuardBits);
+            output1[frames] = floatOf(kGuardBits);
+            size_t tail = 1;
+            for (size_t done = 0; done < frames; tail = tail % 7 + 1) {
+                const int32_t count =
+                    static_cast<int32_t>(frames - done < tail ? frames - done : tail);
+                kernel.tail(shared.cells(), input0.data() + done, input1.data() + done,
+                            output0.data() + done, output1.data() + done, count);
+                done += static_cast<size_t>(count);
+            }
+            EXPECT_EQ(bitsOf(output0[frames]), kGuardBits) << kernel.name;
+            EXPECT_EQ(bitsOf(output1[frames]), kGuardBits) << kernel.name;
+            for (size_t i = 0; i < frames; ++i) {
+                const float* channels[2][3] = {{input0.data(), expected0.data(), output0.data()},
+                                               {input1.data(), expected1.data(), output1.data()}};
+                for (int channel = 0; channel < 2; ++channel) {
+                    const uint32_t expected = bitsOf(channels[channel][1][i]);
+                    const uint32_t actual = bitsOf(channels[channel][2][i]);
+                    if (expected != actual && ++mismatches <= 8) {
+                        ADD_FAILURE() << kernel.name << " tail, input "
+                                      << bitsText(bitsOf(channels[channel][0][i])) << ": got "
+                                      << bitsText(actual) << ", expected " << bitsText(expected);
+                    }
+                }
+            }
+        }
+        compared += 2 * frames;
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << compared << " samples per kernel";
+    const uint64_t expected = 2 * ((kPatternCount + stride - 1) / stride +
+                                   sizeof(kSpecialPatterns) / sizeof(kSpecialPatterns[0]));
+    EXPECT_EQ(compared, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Coefficients, ScalarTailPatterns,
+    ::testing::Combine(::testing::ValuesIn(kCoefficientSets),
+                       ::testing::Values(testing_support::HostModes::standard,
+                                         testing_support::HostModes::flushToZero)),
+    [](const ::testing::TestParamInfo<std::tuple<CoefficientSet, testing_support::HostModes>>&
+           info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == testing_support::HostModes::standard ? "_default_modes"
+                                                                                : "_ftz_daz");
+    });
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The wide kernels called directly: the AVX-512 one, the AVX + FMA one and
 // the portable one must give the same bits for any input bits, any
-// coefficients and any block count, and must be the reference's wide path; the scalar sample
-// function must be the reference's scalar path.
+// coefficients and any block count, and must be the reference's wide path;
+// each kernel's tail, and the scalar sample function, the reference's
+// scalar path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -84,11 +86,12 @@ std::vector<float> arbitraryBits(std::mt19937& random, size_t count) {
     return samples;
 }
 
-// Runs one kernel over frames samples per channel with a guard behind, and
+// Runs one kernel's piece function over frames samples per channel, its
+// whole blocks and its tail, as the engine does, with a guard behind, and
 // returns both channels including the guard.
-std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficients& c,
-                             const std::vector<float>& input0, const std::vector<float>& input1,
-                             int32_t frames, Layout layout) {
+std::vector<float> runKernel(const testing_support::KernelCase& kernel,
+                             const ShapingCoefficients& c, const std::vector<float>& input0,
+                             const std::vector<float>& input1, int32_t frames, Layout layout) {
     const bool inPlace = layout == Layout::inPlace;
     const size_t stride = static_cast<size_t>(frames) + 9;  // one float of offset, eight of guard
     std::vector<float> storage(4 * stride, floatOf(kGuardBits));
@@ -99,7 +102,9 @@ std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficient
     float* out0 = inPlace ? in0 : storage.data() + 2 * stride + 1;
     float* out1 = inPlace ? in1 : storage.data() + 3 * stride + 1;
     const testing_support::SharedCoefficientValues shared(c);
-    kernel(shared.cells(), in0, in1, out0, out1, frames / 8);
+    if (frames > 0) {
+        kernel.piece(shared.cells(), in0, in1, out0, out1, frames);
+    }
     std::vector<float> result(out0 - 1, out0 + stride - 1);
     result.insert(result.end(), out1 - 1, out1 + stride - 1);
     return result;
@@ -114,8 +119,7 @@ std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficient
 ::testing::AssertionResult matchesReference(const std::vector<float>& result,
                                             const reference::Coefficients& c,
                                             const std::vector<float>& input0,
-                                            const std::vector<float>& input1, int32_t frames,
-                                            bool inPlace) {
+                                            const std::vector<float>& input1, int32_t frames) {
     const size_t stride = static_cast<size_t>(frames) + 9;
     const int32_t wideFrames = frames / 8 * 8;
     for (size_t channel = 0; channel < 2; ++channel) {
@@ -128,13 +132,10 @@ std::vector<float> runKernel(WideBlocksFunction kernel, const ShapingCoefficient
             if (frame >= 0 && frame < wideFrames) {
                 const float x = input[static_cast<size_t>(frame)];
                 expected = reference::wideLane(c, x);
-                matches = bitsOf(actual) == bitsOf(expected);
-            } else {
-                if (inPlace && frame >= 0 && frame < frames) {
-                    expected = input[static_cast<size_t>(frame)];  // left as it was
-                }
-                matches = bitsOf(actual) == bitsOf(expected);
+            } else if (frame >= 0 && frame < frames) {
+                expected = reference::scalarSample(c, input[static_cast<size_t>(frame)]);
             }
+            matches = bitsOf(actual) == bitsOf(expected);
             if (!matches) {
                 ::testing::AssertionResult failure = ::testing::AssertionFailure();
                 failure << "channel " << channel << ", frame " << frame << ": got "
@@ -164,7 +165,6 @@ protected:
 TEST_P(WideKernels, AgreeWithReferenceOnFrameCounts0To100) {
     const KernelCase& kernel = std::get<0>(GetParam());
     const Layout layout = std::get<1>(GetParam());
-    const bool inPlace = layout == Layout::inPlace;
     std::mt19937 random(42u);
     for (const NamedCoefficients& named : coefficientCases()) {
         const ShapingCoefficients kernelCoefficients = toKernel(named.coefficients);
@@ -173,9 +173,8 @@ TEST_P(WideKernels, AgreeWithReferenceOnFrameCounts0To100) {
             const std::vector<float> input0 = arbitraryBits(random, static_cast<size_t>(frames));
             const std::vector<float> input1 = arbitraryBits(random, static_cast<size_t>(frames));
             const std::vector<float> result =
-                runKernel(kernel.kernel, kernelCoefficients, input0, input1, frames, layout);
-            ASSERT_TRUE(
-                matchesReference(result, named.coefficients, input0, input1, frames, inPlace))
+                runKernel(kernel, kernelCoefficients, input0, input1, frames, layout);
+            ASSERT_TRUE(matchesReference(result, named.coefficients, input0, input1, frames))
                 << kernel.name << " kernel";
         }
     }
@@ -228,13 +227,44 @@ TEST(WideKernelInputs, EverySignAndExponentMatchesReferenceInEveryKernel) {
         for (const KernelCase& kernel : testing_support::wideKernelCases()) {
             if (kernel.runsHere()) {
                 const std::vector<float> result =
-                    runKernel(kernel.kernel, c, samples, reversed, frames, Layout::separate);
-                ASSERT_TRUE(
-                    matchesReference(result, named.coefficients, samples, reversed, frames, false))
+                    runKernel(kernel, c, samples, reversed, frames, Layout::separate);
+                ASSERT_TRUE(matchesReference(result, named.coefficients, samples, reversed, frames))
                     << kernel.name << " kernel";
             }
         }
     }
+}
+
+// A tail shorter than its vectors leaves lanes that stand for no frame.
+// They must raise no floating-point exception that the frames themselves do
+// not, or a host that unmasks exceptions would trap where the scalar path
+// never did. With no knee, a zero sample divides 0 by 0 (invalid); a tail
+// of other samples raises nothing but inexact results.
+TEST(ScalarTails, RaiseNoExceptionTheirFramesDoNot) {
+    const testing_support::SharedCoefficientValues noKnee(
+        ShapingCoefficients{1.0f, 0.0f, 1.0f, 0.5f, 1.0f, 1.0f});
+    constexpr int kTrapping = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    for (const KernelCase& kernel : testing_support::wideKernelCases()) {
+        if (!kernel.runsHere()) {
+            continue;
+        }
+        for (int32_t frames = 1; frames <= 7; ++frames) {
+            SCOPED_TRACE(std::string(kernel.name) + ", " + std::to_string(frames) + " frames");
+            std::vector<float> input(8, 0.5f);
+            std::vector<float> output0(8), output1(8);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            kernel.tail(noKnee.cells(), input.data(), input.data(), output0.data(), output1.data(),
+                        frames);
+            EXPECT_EQ(std::fetestexcept(kTrapping), 0);
+            // The flags are seen: a zero sample in the last frame raises invalid.
+            input[static_cast<size_t>(frames - 1)] = 0.0f;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            kernel.tail(noKnee.cells(), input.data(), input.data(), output0.data(), output1.data(),
+                        frames);
+            EXPECT_EQ(std::fetestexcept(kTrapping), FE_INVALID);
+        }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST(ScalarSample, MatchesReferenceForAnyBits) {

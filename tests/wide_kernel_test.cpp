@@ -8,7 +8,6 @@
 // AVX-512 kernel against the AVX kernel over a regular sample of all 2^32
 // input bit patterns.
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +23,7 @@
 
 #include "effect/ShapingKernels.h"
 #include "tests/reference/FloatBits.h"
+#include "tests/support/HostFloatingPointModes.h"
 #include "tests/support/SharedCoefficients.h"
 #include "tests/support/WideKernels.h"
 #include "tests/support/Xorshift.h"
@@ -137,8 +137,8 @@ using testing_support::Layout;
 using testing_support::layoutName;
 
 const KernelCase kKernels[] = {
-    {"avx", shapeWideBlocksAvx, processorHasAvxAndFma},
-    {"avx512", shapeWideBlocksAvx512, processorHasAvx512},
+    {"avx", shapeWideBlocksAvx, processorHasAvxAndFma, shapeScalarTailAvx, shapePieceAvx},
+    {"avx512", shapeWideBlocksAvx512, processorHasAvx512, shapeScalarTailAvx512, shapePieceAvx512},
 };
 
 using KernelAndCoefficients = std::tuple<KernelCase, CoefficientCase>;
@@ -201,22 +201,8 @@ KernelRun runKernel(WideBlocksFunction kernel, const ShapingCoefficients& coeffi
     return KernelRun{};
 }
 
-// Sets the thread's SSE modes for its lifetime, as a host does on its audio
-// thread, and puts the previous ones back.
-class HostModes {
-public:
-    explicit HostModes(unsigned int modes) : saved_(_mm_getcsr()) {
-        _mm_setcsr((saved_ & ~kFlushToZeroAndDenormalsAreZero) | modes);
-    }
-    ~HostModes() { _mm_setcsr(saved_); }
-    HostModes(const HostModes&) = delete;
-    HostModes& operator=(const HostModes&) = delete;
-
-    static constexpr unsigned int kFlushToZeroAndDenormalsAreZero = 0x8040;
-
-private:
-    unsigned int saved_;
-};
+using testing_support::HostFloatingPointModes;
+using testing_support::HostModes;
 
 void expectMatchesPortable(const KernelCase& kernelCase, const ShapingCoefficients& coefficients) {
     uint32_t state = 0x9e3779b9u;
@@ -267,14 +253,14 @@ void expectMatchesPortable(const KernelCase& kernelCase, const ShapingCoefficien
 }
 
 TEST_P(WideKernel, MatchesPortableBitForBit) {
-    const HostModes modes(0);
+    const HostFloatingPointModes modes(HostModes::standard);
     expectMatchesPortable(kernel(), std::get<1>(GetParam()).coefficients);
 }
 
 // Hosts that flush subnormal numbers to zero on their audio threads get the
 // same bits from every kernel too.
 TEST_P(WideKernel, MatchesPortableUnderHostFlushToZero) {
-    const HostModes modes(HostModes::kFlushToZeroAndDenormalsAreZero);
+    const HostFloatingPointModes modes(HostModes::flushToZero);
     expectMatchesPortable(kernel(), std::get<1>(GetParam()).coefficients);
 }
 

@@ -1,6 +1,6 @@
 // What the white-box kernel tests share: every wide kernel this build holds,
-// each with whether this processor can run it, and the ways a call's
-// buffers may lie.
+// each with whether this processor can run it, its scalar tail and its piece
+// function, and the ways a call's buffers may lie.
 #pragma once
 
 #include <ostream>
@@ -14,18 +14,24 @@ struct KernelCase {
     const char* name;
     ostrel::WideBlocksFunction kernel;
     bool (*runsHere)();
+    ostrel::ScalarTailFunction tail;
+    ostrel::PieceFunction piece;
 };
 
 inline bool always() { return true; }
 
 // The portable kernel first, then the vector kernels of the target.
 inline std::vector<KernelCase> wideKernelCases() {
-    std::vector<KernelCase> cases = {{"portable", ostrel::shapeWideBlocksPortable, always}};
+    std::vector<KernelCase> cases = {{"portable", ostrel::shapeWideBlocksPortable, always,
+                                      ostrel::shapeScalarTailPortable, ostrel::shapePiecePortable}};
 #if defined(__x86_64__) || defined(_M_X64)
-    cases.push_back({"avx", ostrel::shapeWideBlocksAvx, ostrel::processorHasAvxAndFma});
-    cases.push_back({"avx512", ostrel::shapeWideBlocksAvx512, ostrel::processorHasAvx512});
+    cases.push_back({"avx", ostrel::shapeWideBlocksAvx, ostrel::processorHasAvxAndFma,
+                     ostrel::shapeScalarTailAvx, ostrel::shapePieceAvx});
+    cases.push_back({"avx512", ostrel::shapeWideBlocksAvx512, ostrel::processorHasAvx512,
+                     ostrel::shapeScalarTailAvx512, ostrel::shapePieceAvx512});
 #elif defined(__aarch64__)
-    cases.push_back({"neon", ostrel::shapeWideBlocksNeon, always});
+    cases.push_back({"neon", ostrel::shapeWideBlocksNeon, always, ostrel::shapeScalarTailNeon,
+                     ostrel::shapePieceNeon});
 #endif
     return cases;
 }

@@ -1,0 +1,125 @@
+// The scalar path's steps over vectors whose lanes are frames of a call's
+// tail, for the vector kernels' tails: the operations of shapeScalarSample,
+// in its order and with its roundings, one lane per sample, no step fused.
+// Each lane holds the coefficients its frame read; Lanes supplies the
+// vector operations of one instruction set (see the kernels' units).
+//
+// Header only, templates and constants only: it is included by units built
+// for different instruction sets, and every function it makes is an
+// instance for that unit's own Lanes, which lives in that unit's anonymous
+// namespace, so no instance can be shared between units.
+#pragma once
+
+#include <cstdint>
+
+namespace ostrel {
+
+// The scalar path sets a gained magnitude m to 0 when m, widened to double,
+// is below 1e-9. 1e-9 is no float: the floats below it are exactly those
+// below the next float above it, so one single-precision comparison with
+// that float answers the same for every m, NaN included.
+constexpr float kScalarThresholdAsFloat = 0x1.12e0c0p-30f;
+static_assert(static_cast<double>(kScalarThresholdAsFloat) > 1e-9 &&
+                  static_cast<double>(0x1.12e0bep-30f) < 1e-9,
+              "the float threshold bounds the same floats as 1e-9 in double");
+
+constexpr float kLargestFiniteFloat = 0x1.fffffep127f;
+
+// The six coefficients, lane by lane: each lane its frame's own snapshot.
+// (The templates take Lanes, not its vector type: GCC drops a vector
+// type's attributes when it is a template argument itself.)
+template <typename Lanes>
+struct FrameCoefficients {
+    using Vector = typename Lanes::Vector;
+    Vector inputGain;
+    Vector knee;
+    Vector scale;
+    Vector crossfade;
+    Vector wet;
+    Vector outputGain;
+};
+
+// Lanes provides, for Vector and a comparison result Mask:
+//   multiply, add: the first argument as the instruction's first source, whose
+//     NaN passes on when both are NaN (x86's rule, which the output keeps);
+//   subtract, divide;
+//   lessThan, greaterThan, lessOrEqual: ordered comparisons, false for NaN;
+//   isNaN; either, both: the union and the intersection of two masks;
+//   zeroWhere(mask, v): +0.0 where mask holds, v elsewhere;
+//   select(mask, a, b): a where mask holds, b elsewhere;
+//   flipSignWhere(mask, v): v with its sign bit flipped where mask holds;
+//   signFactor(mask): -1.0 where mask holds, +1.0 elsewhere;
+//   constant(value): value in every lane.
+template <typename Lanes>
+inline typename Lanes::Vector shapeScalarLanes(const FrameCoefficients<Lanes>& c,
+                                               typename Lanes::Vector x) {
+    using Vector = typename Lanes::Vector;
+    // Strictly negative only: -0 and NaN keep the positive factor.
+    const auto negative = Lanes::lessThan(x, Lanes::constant(0.0f));
+    x = Lanes::flipSignWhere(negative, x);
+    const Vector sign = Lanes::signFactor(negative);
+    Vector m = Lanes::multiply(x, c.inputGain);
+    m = Lanes::zeroWhere(Lanes::lessThan(m, Lanes::constant(kScalarThresholdAsFloat)), m);
+    const Vector y1 = Lanes::divide(m, Lanes::add(m, c.knee));
+    const Vector y2 =
+        Lanes::divide(Lanes::multiply(c.scale, m), Lanes::add(m, Lanes::constant(0.5f)));
+    const Vector y = Lanes::add(Lanes::multiply(Lanes::subtract(y1, y2), c.crossfade), y2);
+    Vector z = Lanes::add(Lanes::multiply(Lanes::subtract(y, m), c.wet), m);
+    z = Lanes::multiply(z, c.outputGain);
+    // Full scale above it, and for a finite sample whose shaping overflowed
+    // into NaN; a NaN or infinite sample's NaN passes.
+    const Vector one = Lanes::constant(1.0f);
+    const auto limited = Lanes::either(
+        Lanes::greaterThan(z, one),
+        Lanes::both(Lanes::isNaN(z), Lanes::lessOrEqual(x, Lanes::constant(kLargestFiniteFloat))));
+    z = Lanes::select(limited, one, z);
+    return Lanes::multiply(z, sign);
+}
+
+// Eight frames' coefficients, transposed into lanes: Lanes provides
+//   loadFirstFour(shared): the frame's G, k, s, c, in every 128-bit quarter
+//     of the vector; loadLastTwo(shared): its w, H in every pair of lanes;
+//     both volatile, so each frame reads afresh and in frame order;
+//   joinFrames(a, b): a's lanes 0-3 of each 256-bit half, b's lanes 4-7;
+//   unpackLow, unpackHigh (floats), unpackLowPairs, unpackHighPairs (pairs
+//     of floats), each within 128-bit quarters, as unpcklps and its kin.
+// Lane f of each 256-bit half holds frame f; frames from kFrames on repeat
+// frame 0, so that a lane that stands for no frame computes what frame 0
+// computes and raises no floating-point exception that frame 0 does not.
+template <typename Lanes, int kFrames, typename Shared>
+inline FrameCoefficients<Lanes> loadFrameCoefficients(const Shared& shared) {
+    using Vector = typename Lanes::Vector;
+    static_assert(kFrames >= 1 && kFrames <= 8, "a tail holds one to eight frames");
+    Vector first[8];
+    Vector last[8];
+#pragma GCC unroll 8
+    for (int frame = 0; frame < 8; ++frame) {
+        if (frame < kFrames) {
+            first[frame] = Lanes::loadFirstFour(shared);
+            last[frame] = Lanes::loadLastTwo(shared);
+        } else {
+            first[frame] = first[0];
+            last[frame] = last[0];
+        }
+    }
+    // Rows: frame f in lanes 0-3 of each half, frame f + 4 in lanes 4-7.
+    const Vector row0 = Lanes::joinFrames(first[0], first[4]);
+    const Vector row1 = Lanes::joinFrames(first[1], first[5]);
+    const Vector row2 = Lanes::joinFrames(first[2], first[6]);
+    const Vector row3 = Lanes::joinFrames(first[3], first[7]);
+    const Vector low01 = Lanes::unpackLow(row0, row1);    // G0 G1 k0 k1
+    const Vector high01 = Lanes::unpackHigh(row0, row1);  // s0 s1 c0 c1
+    const Vector low23 = Lanes::unpackLow(row2, row3);    // G2 G3 k2 k3
+    const Vector high23 = Lanes::unpackHigh(row2, row3);  // s2 s3 c2 c3
+    const Vector pairs01 = Lanes::unpackLow(Lanes::joinFrames(last[0], last[4]),
+                                            Lanes::joinFrames(last[1], last[5]));  // w0 w1 H0 H1
+    const Vector pairs23 = Lanes::unpackLow(Lanes::joinFrames(last[2], last[6]),
+                                            Lanes::joinFrames(last[3], last[7]));  // w2 w3 H2 H3
+    return FrameCoefficients<Lanes>{
+        Lanes::unpackLowPairs(low01, low23),     Lanes::unpackHighPairs(low01, low23),
+        Lanes::unpackLowPairs(high01, high23),   Lanes::unpackHighPairs(high01, high23),
+        Lanes::unpackLowPairs(pairs01, pairs23), Lanes::unpackHighPairs(pairs01, pairs23),
+    };
+}
+
+}  // namespace ostrel
