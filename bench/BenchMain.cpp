@@ -50,6 +50,11 @@ constexpr double kBaselineCostLimit = 1.0;
 // against 64, 7 against 8.
 constexpr double kTailOf63Limit = 1.25;
 constexpr double kTailOf7Limit = 3.0;
+// Every format against the VST 2 call in the same run: without changes at
+// 64 and at 512 frames, with one change mid-block at 64.
+constexpr double kFormatLimitAt64 = 1.10;
+constexpr double kFormatLimitAt512 = 1.02;
+constexpr double kFormatChangeLimitAt64 = 1.12;
 
 // One counter of one variant over its repetitions.
 struct Figure {
@@ -179,6 +184,7 @@ public:
         printLine("  portable kernel alone, 512 frames", "Kernel/portable/noise/512");
         printKernelWidths();
         printTails();
+        printFormats();
         printSubnormals();
         printPeers(missingPeers);
         printBaseline();
@@ -380,6 +386,72 @@ private:
         }
     }
 
+    // Each format's call over the VST 2 host's same calls, median of the
+    // per-round ratios, for every change case and call size.
+    void printFormats() const {
+        bool first = true;
+        for (const std::string& changes : bench::formatChangeCases()) {
+            for (const char* format : {"vst3", "clap", "lv2"}) {
+                std::string line;
+                bool any = false;
+                for (int frames : bench::formatBlockSizes()) {
+                    const std::string size = "/" + changes + "/" + std::to_string(frames);
+                    const bool lv2Change = std::string(format) == "lv2" && changes != "none";
+                    const Ratio ratio =
+                        perRound(std::string("Format/") + format + size,
+                                 std::string(lv2Change ? "Format/vst2_lv2" : "Format/vst2") + size,
+                                 "ns_per_call");
+                    char cell[64];
+                    if (!ratio.present) {
+                        std::snprintf(cell, sizeof(cell), " %13s", "-");
+                    } else {
+                        any = true;
+                        double limit = 0.0;
+                        if (changes == "none" && frames == 64) {
+                            limit = kFormatLimitAt64;
+                        } else if (changes == "none" && frames == 512) {
+                            limit = kFormatLimitAt512;
+                        } else if (changes == "mid" && frames == 64) {
+                            limit = kFormatChangeLimitAt64;
+                        }
+                        std::snprintf(cell, sizeof(cell), " %6.3f%-7s", ratio.median,
+                                      limit == 0.0            ? ""
+                                      : ratio.median <= limit ? " (met)"
+                                                              : " (MISS)");
+                    }
+                    line += cell;
+                }
+                if (!any) {
+                    continue;
+                }
+                if (first) {
+                    std::printf(
+                        "  each format / the VST 2 host's same calls, per call (median of "
+                        "per-round ratios;\n  targets: none <= %.2f at 64 and <= %.2f at 512, "
+                        "mid <= %.2f at 64):\n    %-9s %-5s",
+                        kFormatLimitAt64, kFormatLimitAt512, kFormatChangeLimitAt64, "changes", "");
+                    for (int frames : bench::formatBlockSizes()) {
+                        std::printf(" %13d", frames);
+                    }
+                    std::printf("\n");
+                    first = false;
+                }
+                std::printf("    %-9s %-5s%s\n", changes.c_str(), format, line.c_str());
+            }
+        }
+        for (const char* format : {"vst2", "vst3", "clap", "lv2"}) {
+            for (int frames : bench::formatBlockSizes()) {
+                const Figure cost =
+                    lowest(std::string("Format/") + format + "/none/" + std::to_string(frames),
+                           "ns_per_call");
+                if (cost.present && frames == 64) {
+                    std::printf("    %s, no change, 64 frames: %.2f ns per call [%.2f]\n", format,
+                                cost.best, cost.median);
+                }
+            }
+        }
+    }
+
     // This build against the baseline module, block size by block size.
     void printBaseline() const {
         bool first = true;
@@ -483,6 +555,7 @@ int main(int argc, char** argv) {
     bench::registerDividerBenchmark();
     bench::registerModuleBenchmarks(modulePath, baselinePath);
     bench::registerKernelBenchmarks();
+    bench::registerFormatBenchmarks();
     const std::vector<std::string> missingPeers = bench::registerPeerBenchmarks(modulePath);
 
     SummaryReporter reporter;

@@ -18,6 +18,17 @@ void registerDividerBenchmark();
 // With a baseline path, that module too at every block size.
 void registerModuleBenchmarks(const std::string& modulePath, const std::string& baselinePath);
 
+// Every format's module through its own entry beside the VST 2 module, at
+// each of formatBlockSizes, without changes and with the change cases of
+// formatChangeCases (Format/FORMAT/CASE/N).
+void registerFormatBenchmarks();
+const std::vector<int>& formatBlockSizes();
+// "vst2", "vst3", "clap", "lv2", and "vst2_lv2": the VST 2 host that sets a
+// changed value before the call, as an LV2 host sets a control before the
+// run.
+const std::vector<std::string>& formatNames();
+const std::vector<std::string>& formatChangeCases();
+
 // The kernels on their own, linked in: the wide AVX path with noise, tiny and
 // subnormal inputs, and the portable kernel.
 void registerKernelBenchmarks();

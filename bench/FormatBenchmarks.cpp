@@ -1,0 +1,351 @@
+// Every format's module through its own entry, as a host drives it, side by
+// side with the VST 2 module in the same run: Format/FORMAT/CASE/N, FORMAT
+// one of vst2, vst3, clap, lv2, CASE one of
+//   none       no parameter change;
+//   mid        one change of "wet" at the middle frame;
+//   off_grid   one change three frames past the middle (off the blocks of
+//              eight for every size from 16 frames up);
+//   sixteen    sixteen changes per call, spread evenly over its frames.
+// The VST 2 rows make the same calls a VST 2 host makes for the same
+// changes: the call split at each change's frame, setParameter in between.
+// VST 3 and CLAP hand the changes over with their frames in one call; LV2
+// has no time-stamped changes, so its change rows set the control before the
+// run, and the VST 2 row it is compared with sets the value before the call.
+// Each call alternates between two values of "wet", so that every change is
+// one. Before a variant is timed its output is checked against the VST 2
+// module's for the same calls, bit for bit.
+//
+// The modules are opened through the tests' harnesses (tests/*_harness.*),
+// which declare nothing of their own but use the adapters' declarations;
+// the timed calls are laid out once, before the loop, as a host lays out its
+// process data.
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "bench/Benchmarks.h"
+#include "tests/clap_harness.h"
+#include "tests/lv2_harness.h"
+#include "tests/vst3_harness.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int32_t kWet = 4;
+constexpr float kWetValues[2] = {0.8f, 0.9f};
+
+enum class Changes { none, mid, offGrid, sixteen };
+
+const char* changesName(Changes changes) {
+    switch (changes) {
+    case Changes::none:
+        return "none";
+    case Changes::mid:
+        return "mid";
+    case Changes::offGrid:
+        return "off_grid";
+    case Changes::sixteen:
+        return "sixteen";
+    }
+    return "?";
+}
+
+// The frames at which a call's changes fall.
+std::vector<int32_t> changeFrames(Changes changes, int32_t frames) {
+    switch (changes) {
+    case Changes::none:
+        return {};
+    case Changes::mid:
+        return {frames / 2};
+    case Changes::offGrid:
+        return {frames / 2 + 3 < frames ? frames / 2 + 3 : frames - 1};
+    case Changes::sixteen: {
+        std::vector<int32_t> at;
+        for (int32_t n = 0; n < 16; ++n) {
+            at.push_back(n * frames / 16);
+        }
+        return at;
+    }
+    }
+    return {};
+}
+
+// The "Max" program's values, as every module is set before timing.
+constexpr std::array<float, 6> kMaxValues = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.25f};
+
+// One way of making a host's calls; call(round) makes the round's call, with
+// the value of "wet" for that round's parity.
+class FormatHost {
+public:
+    virtual ~FormatHost() = default;
+    virtual std::string error() const = 0;
+    virtual void call(int round) = 0;
+};
+
+// VST 2: the descriptor's processReplacing, split at each change.
+class Vst2Host final : public FormatHost {
+public:
+    Vst2Host(StereoBlock& block, int32_t frames, Changes changes, bool lv2Style)
+        : block_(block), frames_(frames), at_(changeFrames(changes, frames)) {
+        loaded_ = openEffect(OSTREL_MODULE_PATH);
+        if (loaded_) {
+            AEffect* effect = loaded_.effect.descriptor();
+            for (int32_t index = 0; index < 6; ++index) {
+                effect->setParameter(effect, index, kMaxValues[static_cast<size_t>(index)]);
+            }
+        }
+        // LV2's changes come before the run: so do these.
+        if (lv2Style && !at_.empty()) {
+            at_ = {0};
+        }
+    }
+    std::string error() const override { return loaded_.error; }
+    void call(int round) override {
+        AEffect* effect = loaded_.effect.descriptor();
+        const float wet = kWetValues[round & 1];
+        int32_t done = 0;
+        for (int32_t frame : at_) {
+            if (frame > done) {
+                process(effect, done, frame - done);
+                done = frame;
+            }
+            effect->setParameter(effect, kWet, wet);
+        }
+        process(effect, done, frames_ - done);
+    }
+
+private:
+    void process(AEffect* effect, int32_t from, int32_t count) {
+        float* inputs[2] = {block_.inputs[0] + from, block_.inputs[1] + from};
+        float* outputs[2] = {block_.outputs[0] + from, block_.outputs[1] + from};
+        effect->processReplacing(effect, inputs, outputs, count);
+    }
+    StereoBlock& block_;
+    int32_t frames_;
+    std::vector<int32_t> at_;
+    LoadedEffect loaded_;
+};
+
+// VST 3: IAudioProcessor::process with the changes in one queue of "wet".
+class Vst3Host final : public FormatHost {
+public:
+    Vst3Host(StereoBlock& block, int32_t frames, Changes changes) {
+        using namespace vst3_testing;
+        IPluginFactory* factory = factoryOf(OSTREL_VST3_BINARY_PATH);
+        if (factory == nullptr) {
+            error_ = "the VST 3 module did not load";
+            return;
+        }
+        plugin_ = std::make_unique<Plugin>(factory);
+        if (!*plugin_) {
+            error_ = "the VST 3 plug-in could not be made";
+            return;
+        }
+        plugin_->setValues(kMaxValues);
+        for (int parity = 0; parity < 2; ++parity) {
+            for (int32_t frame : changeFrames(changes, frames)) {
+                changes_[parity].add(static_cast<ParamID>(kWet), frame, kWetValues[parity]);
+            }
+        }
+        in_.numChannels = 2;
+        in_.channelBuffers32 = block.inputs;
+        out_.numChannels = 2;
+        out_.channelBuffers32 = block.outputs;
+        data_.processMode = kRealtime;
+        data_.symbolicSampleSize = kSample32;
+        data_.numSamples = frames;
+        data_.numInputs = 1;
+        data_.numOutputs = 1;
+        data_.inputs = &in_;
+        data_.outputs = &out_;
+        hasChanges_ = changes != Changes::none;
+    }
+    std::string error() const override { return error_; }
+    void call(int round) override {
+        data_.inputParameterChanges = hasChanges_ ? &changes_[round & 1] : nullptr;
+        plugin_->processor->process(data_);
+    }
+
+private:
+    std::string error_;
+    std::unique_ptr<vst3_testing::Plugin> plugin_;
+    vst3_testing::ParameterChanges changes_[2];
+    ostrel::vst3::AudioBusBuffers in_{};
+    ostrel::vst3::AudioBusBuffers out_{};
+    ostrel::vst3::ProcessData data_{};
+    bool hasChanges_ = false;
+};
+
+// CLAP: process with the changes as PARAM_VALUE events of "wet".
+class ClapHost final : public FormatHost {
+public:
+    ClapHost(StereoBlock& block, int32_t frames, Changes changes) {
+        using namespace clap_testing;
+        plugin_ = std::make_unique<Plugin>(OSTREL_CLAP_PATH, host_);
+        if (!*plugin_ || !plugin_->run()) {
+            error_ = "the CLAP plug-in could not be made and started";
+            return;
+        }
+        plugin_->flushValues(std::vector<float>(kMaxValues.begin(), kMaxValues.end()));
+        for (int parity = 0; parity < 2; ++parity) {
+            for (int32_t frame : changeFrames(changes, frames)) {
+                events_[parity].addValue(static_cast<uint32_t>(frame), kWet, kWetValues[parity]);
+            }
+        }
+        input_ = {block.inputs, nullptr, 2, 0, 0};
+        output_ = {block.outputs, nullptr, 2, 0, 0};
+        process_.steady_time = -1;
+        process_.frames_count = static_cast<uint32_t>(frames);
+        process_.audio_inputs = &input_;
+        process_.audio_outputs = &output_;
+        process_.audio_inputs_count = 1;
+        process_.audio_outputs_count = 1;
+        process_.out_events = out_.list();
+    }
+    std::string error() const override { return error_; }
+    void call(int round) override {
+        process_.in_events = events_[round & 1].list();
+        plugin_->raw()->process(plugin_->raw(), &process_);
+    }
+
+private:
+    std::string error_;
+    clap_testing::TestHost host_;
+    std::unique_ptr<clap_testing::Plugin> plugin_;
+    clap_testing::EventList events_[2];
+    clap_testing::OutputEvents out_;
+    ostrel::clap::clap_audio_buffer input_{};
+    ostrel::clap::clap_audio_buffer output_{};
+    ostrel::clap::clap_process process_{};
+};
+
+// LV2: the control ports set, then run.
+class Lv2Host final : public FormatHost {
+public:
+    Lv2Host(StereoBlock& block, int32_t frames, Changes changes)
+        : frames_(static_cast<uint32_t>(frames)), changes_(changes != Changes::none) {
+        using namespace lv2_testing;
+        const LV2_Descriptor* descriptor = ostrelDescriptor(OSTREL_LV2_BINARY_PATH);
+        if (descriptor == nullptr) {
+            error_ = "the LV2 binary did not load";
+            return;
+        }
+        instance_ = std::make_unique<Instance>(descriptor);
+        if (!*instance_) {
+            error_ = "the LV2 plug-in could not be instantiated";
+            return;
+        }
+        instance_->connectAudio(block.inputs[0], block.inputs[1], block.outputs[0],
+                                block.outputs[1]);
+        instance_->setControls(kMaxValues);
+        instance_->activate();
+    }
+    ~Lv2Host() override {
+        if (instance_ && *instance_) {
+            instance_->deactivate();
+        }
+    }
+    std::string error() const override { return error_; }
+    void call(int round) override {
+        if (changes_) {
+            instance_->controls[kWet] = kWetValues[round & 1];
+        }
+        instance_->run(frames_);
+    }
+
+private:
+    std::string error_;
+    uint32_t frames_;
+    bool changes_;
+    std::unique_ptr<lv2_testing::Instance> instance_;
+};
+
+// "vst2" and "vst2_lv2" (its changes before the call, as LV2's) are VST 2.
+std::unique_ptr<FormatHost> makeHost(const std::string& format, StereoBlock& block, int32_t frames,
+                                     Changes changes) {
+    if (format == "vst3") {
+        return std::make_unique<Vst3Host>(block, frames, changes);
+    }
+    if (format == "clap") {
+        return std::make_unique<ClapHost>(block, frames, changes);
+    }
+    if (format == "lv2") {
+        return std::make_unique<Lv2Host>(block, frames, changes);
+    }
+    return std::make_unique<Vst2Host>(block, frames, changes, format == "vst2_lv2");
+}
+
+void formatCall(benchmark::State& state, std::string format, Changes changes) {
+    const int32_t frames = static_cast<int32_t>(state.range(0));
+    StereoBlock block(static_cast<size_t>(frames), Signal::noise);
+    std::unique_ptr<FormatHost> host = makeHost(format, block, frames, changes);
+    if (!host->error().empty()) {
+        state.SkipWithError(host->error().c_str());
+        return;
+    }
+    if (format.rfind("vst2", 0) != 0) {
+        StereoBlock reference(static_cast<size_t>(frames), Signal::noise);
+        std::unique_ptr<FormatHost> vst2 =
+            makeHost(format == "lv2" ? "vst2_lv2" : "vst2", reference, frames, changes);
+        if (!vst2->error().empty()) {
+            state.SkipWithError(vst2->error().c_str());
+            return;
+        }
+        for (int round = 0; round < 3; ++round) {
+            vst2->call(round);
+            host->call(round);
+        }
+        const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
+        if (std::memcmp(reference.out0.data(), block.out0.data(), bytes) != 0 ||
+            std::memcmp(reference.out1.data(), block.out1.data(), bytes) != 0) {
+            state.SkipWithError("the output differs from the VST 2 module's for the same calls");
+            return;
+        }
+    }
+    int round = 0;
+    const DividerSeconds dividers = measureDividers();
+    for (auto _ : state) {
+        host->call(round++);
+        benchmark::ClobberMemory();
+    }
+    setStereoFrameCounters(state, frames, dividers);
+}
+
+}  // namespace
+
+const std::vector<int>& formatBlockSizes() {
+    static const std::vector<int> sizes = {8, 32, 64, 512, 4096};
+    return sizes;
+}
+
+const std::vector<std::string>& formatNames() {
+    static const std::vector<std::string> names = {"vst2", "vst3", "clap", "lv2", "vst2_lv2"};
+    return names;
+}
+
+const std::vector<std::string>& formatChangeCases() {
+    static const std::vector<std::string> cases = {"none", "mid", "off_grid", "sixteen"};
+    return cases;
+}
+
+void registerFormatBenchmarks() {
+    for (Changes changes : {Changes::none, Changes::mid, Changes::offGrid, Changes::sixteen}) {
+        for (const std::string& format : formatNames()) {
+            // Without changes LV2 is compared with the plain VST 2 row.
+            if (format == "vst2_lv2" && changes == Changes::none) {
+                continue;
+            }
+            const std::string name = "Format/" + format + "/" + changesName(changes);
+            auto* sizes = benchmark::RegisterBenchmark(name.c_str(), formatCall, format, changes);
+            for (int frames : formatBlockSizes()) {
+                sizes->Arg(frames);
+            }
+        }
+    }
+}
+
+}  // namespace bench
