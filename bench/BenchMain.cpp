@@ -114,6 +114,11 @@ public:
                 "[%.3f] per stereo frame\n",
                 division.best, division.median, division.best / 2.0, division.median / 2.0);
         }
+        if (ostrel::processorHasAvxAndFma()) {
+            const DividerLoop& loop = bench::fastestDividerLoop();
+            std::printf("  divider loop: %d chains, body x%d, the fastest of %zu layouts here\n",
+                        loop.chains, loop.unroll, dividerLoops().size());
+        }
         const Figure division512 = lowest("Divider/vdivps_zmm/manual_time", "ns_per_div");
         if (division512.present) {
             std::printf(

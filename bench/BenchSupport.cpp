@@ -28,29 +28,51 @@ using testing_support::unitRandom;
 namespace {
 
 // The best of a few runs of about a millisecond each.
-double bestSecondsPerDivision(float (*divisions)(int64_t)) {
-    constexpr int64_t rounds = 25000;
+double bestSecondsPerDivision(const DividerLoop& loop) {
+    const int64_t rounds = 300000 / loop.chains;
     double best = std::numeric_limits<double>::infinity();
     for (int trial = 0; trial < 5; ++trial) {
         const double start = threadCpuSeconds();
-        benchmark::DoNotOptimize(divisions(rounds));
+        benchmark::DoNotOptimize(loop.run(rounds));
         const double elapsed = threadCpuSeconds() - start;
-        best = std::min(best, elapsed / static_cast<double>(rounds * kDividerChains));
+        best = std::min(best, elapsed / static_cast<double>(rounds * loop.chains));
     }
     return best;
 }
 
+// The layout that divides fastest here: every layout, three times in turn,
+// each time the best of its runs.
+DividerLoop fastestOf(const std::vector<DividerLoop>& loops) {
+    std::vector<double> best(loops.size(), std::numeric_limits<double>::infinity());
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t n = 0; n < loops.size(); ++n) {
+            best[n] = std::min(best[n], bestSecondsPerDivision(loops[n]));
+        }
+    }
+    return loops[static_cast<size_t>(std::min_element(best.begin(), best.end()) - best.begin())];
+}
+
 }  // namespace
+
+const DividerLoop& fastestDividerLoop() {
+    static const DividerLoop loop = fastestOf(dividerLoops());
+    return loop;
+}
+
+const DividerLoop& fastestDividerLoop512() {
+    static const DividerLoop loop = fastestOf(dividerLoops512());
+    return loop;
+}
 
 DividerSeconds measureDividers() {
     // Without AVX there is no 256-bit divider to bound anything; the bound
     // ratios then read 0.
     DividerSeconds dividers;
     if (processorHasAvxAndFma()) {
-        dividers.perYmmDivision = bestSecondsPerDivision(runIndependentDivisions);
+        dividers.perYmmDivision = bestSecondsPerDivision(fastestDividerLoop());
     }
     if (processorHasAvx512()) {
-        dividers.perZmmDivision = bestSecondsPerDivision(runIndependentDivisions512);
+        dividers.perZmmDivision = bestSecondsPerDivision(fastestDividerLoop512());
     }
     return dividers;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DividerThroughput.h"
 #include "frame/Descriptor.h"
 #include "host/EffectSession.h"
 #include "host/ModuleLibrary.h"
@@ -40,6 +41,12 @@ double threadCpuSeconds();
 // before its timed loop, so that the bound and the measured cost come from
 // the same moment of the machine (its clock and its neighbours' load change
 // over a run), and keeps the figures for its counters.
+//
+// The divider loop is the layout (chains and unrolling) that divides
+// fastest on this processor, found once per run among dividerLoops(): the
+// bound is the divider's peak rate, not one layout's.
+const DividerLoop& fastestDividerLoop();     // 256-bit; needs AVX
+const DividerLoop& fastestDividerLoop512();  // 512-bit; needs AVX-512F
 struct DividerSeconds {
     double perYmmDivision = 0.0;
     double perZmmDivision = 0.0;

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
 #include "bench/DividerThroughput.h"
@@ -11,16 +13,18 @@ namespace {
 
 // lanes: 8 for 256-bit divisions, 16 for 512-bit ones. The wide path
 // divides four times per vector of both channels.
-void dividerThroughput(benchmark::State& state, float (*divisions)(int64_t), double lanes) {
-    constexpr int64_t roundsPerIteration = 4096;
+void dividerThroughput(benchmark::State& state, const DividerLoop& (*fastest)(), double lanes) {
+    const DividerLoop& loop = fastest();
+    const int64_t roundsPerIteration = 49152 / loop.chains;
     for (auto _ : state) {
         const double start = threadCpuSeconds();
-        benchmark::DoNotOptimize(divisions(roundsPerIteration));
+        benchmark::DoNotOptimize(loop.run(roundsPerIteration));
         const double elapsed = threadCpuSeconds() - start;
         state.SetIterationTime(elapsed);
     }
-    const double count =
-        static_cast<double>(state.iterations()) * roundsPerIteration * kDividerChains;
+    state.SetLabel(std::to_string(loop.chains) + " chains, body x" + std::to_string(loop.unroll));
+    const double count = static_cast<double>(state.iterations()) *
+                         static_cast<double>(roundsPerIteration) * loop.chains;
     using Counter = benchmark::Counter;
     state.counters["ns_per_div"] = Counter(count * 1e-9, Counter::kIsRate | Counter::kInvert);
     state.counters["bound_ns_per_frame"] =
@@ -31,13 +35,13 @@ void dividerThroughput(benchmark::State& state, float (*divisions)(int64_t), dou
 
 void registerDividerBenchmark() {
     if (processorHasAvxAndFma()) {
-        benchmark::RegisterBenchmark("Divider/vdivps_ymm", dividerThroughput,
-                                     runIndependentDivisions, 8.0)
+        benchmark::RegisterBenchmark("Divider/vdivps_ymm", dividerThroughput, fastestDividerLoop,
+                                     8.0)
             ->UseManualTime();
     }
     if (processorHasAvx512()) {
-        benchmark::RegisterBenchmark("Divider/vdivps_zmm", dividerThroughput,
-                                     runIndependentDivisions512, 16.0)
+        benchmark::RegisterBenchmark("Divider/vdivps_zmm", dividerThroughput, fastestDividerLoop512,
+                                     16.0)
             ->UseManualTime();
     }
 }

@@ -2,34 +2,32 @@
 // the loop, the same chains as the 256-bit divider loop in twice the lanes.
 #include <immintrin.h>
 
+#include "bench/DividerLoops.h"
 #include "bench/DividerThroughput.h"
 
 namespace {
 
-__m512 startValue(int chain) {
-    const float base = 1.1f + 0.0137f * static_cast<float>(chain);
-    return _mm512_setr_ps(base, base + 0.01f, base + 0.02f, base + 0.03f, base + 0.04f,
-                          base + 0.05f, base + 0.06f, base + 0.07f, base + 0.08f, base + 0.09f,
-                          base + 0.10f, base + 0.11f, base + 0.12f, base + 0.13f, base + 0.14f,
-                          base + 0.15f);
-}
+struct Zmm {
+    using Vector = __m512;
+    static Vector broadcast(float value) { return _mm512_set1_ps(value); }
+    static Vector start(int chain) {
+        const float base = 1.1f + 0.0137f * static_cast<float>(chain);
+        return _mm512_setr_ps(base, base + 0.01f, base + 0.02f, base + 0.03f, base + 0.04f,
+                              base + 0.05f, base + 0.06f, base + 0.07f, base + 0.08f, base + 0.09f,
+                              base + 0.10f, base + 0.11f, base + 0.12f, base + 0.13f, base + 0.14f,
+                              base + 0.15f);
+    }
+    // Written out: the compiler may not fold, drop or move any division.
+    static Vector divide(Vector a, Vector b) {
+        Vector quotient;
+        __asm__("vdivps %2, %1, %0" : "=v"(quotient) : "v"(a), "v"(b));
+        return quotient;
+    }
+    static Vector add(Vector a, Vector b) { return _mm512_add_ps(a, b); }
+    static float first(Vector v) { return _mm512_cvtss_f32(v); }
+};
 
 }  // namespace
 
-float runIndependentDivisions512(int64_t rounds) {
-    const __m512 numerator = _mm512_set1_ps(1.2345678f);
-    __m512 chain[kDividerChains];
-    for (int c = 0; c < kDividerChains; ++c) {
-        chain[c] = startValue(c);
-    }
-    for (int64_t round = 0; round < rounds; ++round) {
-        for (int c = 0; c < kDividerChains; ++c) {
-            chain[c] = _mm512_div_ps(numerator, chain[c]);
-        }
-    }
-    __m512 sum = chain[0];
-    for (int c = 1; c < kDividerChains; ++c) {
-        sum = _mm512_add_ps(sum, chain[c]);
-    }
-    return _mm512_cvtss_f32(sum);
-}
+// Up to 30 chains: with the numerator they fit in the 32 registers.
+std::vector<DividerLoop> dividerLoops512() { return divider_loops::layouts<Zmm, 30>(); }
