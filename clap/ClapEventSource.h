@@ -23,6 +23,9 @@ public:
 
     bool next(ParameterChange& change) override;
 
+    // True when the list holds no event at all: the call has no change.
+    bool empty() const { return count_ == 0; }
+
 private:
     const clap::clap_input_events* events_;
     uint32_t count_;

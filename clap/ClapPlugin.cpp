@@ -152,7 +152,12 @@ clap_process_status ClapPlugin::process(const clap_plugin* plugin, const clap_pr
         self->model.processWithChanges(nullptr, nullptr, 0, changes);
         return call->frames_count == 0 ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_ERROR;
     }
-    self->model.processWithChanges(inputs, outputs, call->frames_count, changes);
+    if (changes.empty()) {
+        // No event: the plain call, as a VST 2 host makes it.
+        self->model.processWithoutChanges(inputs, outputs, call->frames_count);
+    } else {
+        self->model.processWithChanges(inputs, outputs, call->frames_count, changes);
+    }
     // An output channel is marked constant when its input was and it came
     // out constant too (a change within the call, or the tail after the
     // blocks, may make it vary).

@@ -92,6 +92,20 @@ public:
     // touched, as in a flush without audio.
     void processWithChanges(const float* const* inputs, float* const* outputs, int64_t frameCount,
                             ParameterChangeSource& changes);
+    // The same for a call that the format knows has no change, without
+    // asking for one: the plain call, or the pass-through while bypassed.
+    void processWithoutChanges(const float* const* inputs, float* const* outputs,
+                               int64_t frameCount) const {
+        if (!bypassed()) {
+            engine.process(inputs, outputs, frameCount);
+            return;
+        }
+        if (inputs != nullptr && outputs != nullptr && inputs[0] != nullptr &&
+            inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr &&
+            frameCount > 0) {
+            processPiece(inputs, outputs, 0, frameCount);
+        }
+    }
 
     const ShapingEngine& shaping() const { return engine; }
 

@@ -1,8 +1,15 @@
 #include "lv2/Lv2Effect.h"
 
+#include <limits>
+
 namespace ostrel {
 
-Lv2Effect::Lv2Effect() : inputs{nullptr, nullptr}, outputs{nullptr, nullptr}, controls{} {}
+Lv2Effect::Lv2Effect() : inputs{nullptr, nullptr}, outputs{nullptr, nullptr}, controls{} {
+    // No value applied yet: the first run sets all six.
+    for (float& value : applied) {
+        value = std::numeric_limits<float>::quiet_NaN();
+    }
+}
 
 void Lv2Effect::connectPort(uint32_t port, void* data) {
     switch (port) {
@@ -32,11 +39,14 @@ void Lv2Effect::run(uint32_t frameCount) {
         }
     }
     // The ports declare 0 to 1: a value beyond is held to it, and a NaN
-    // leaves the parameter as the last run had it.
+    // leaves the parameter as the last run had it. Only a value that differs
+    // from the one stored is set: the same value gives the same coefficient,
+    // and most runs change nothing.
     for (int32_t parameter = 0; parameter < kParameterCount; ++parameter) {
         float held = 0.0f;
-        if (valueInRange(parameter, *controls[parameter], held)) {
+        if (valueInRange(parameter, *controls[parameter], held) && !(held == applied[parameter])) {
             engine.setValue(parameter, held);
+            applied[parameter] = held;
         }
     }
     // The engine cuts a run longer than it counts into pieces whose blocks

@@ -31,6 +31,8 @@ private:
     const float* inputs[2];
     float* outputs[2];
     const float* controls[kParameterCount];
+    // The values last set from the controls (NaN before the first run).
+    float applied[kParameterCount];
 };
 
 }  // namespace ostrel

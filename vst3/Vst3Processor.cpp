@@ -46,6 +46,11 @@ bool busBuffers(const ProcessData& data, int32_t inputChannels, int32_t outputCh
     return true;
 }
 
+// No queue at all; a host that sends empty queues takes the change path.
+bool hasNoChanges(IParameterChanges* changes) {
+    return changes == nullptr || changes->getParameterCount() <= 0;
+}
+
 bool allZero(const float* samples, int32_t count) {
     for (int32_t index = 0; index < count; ++index) {
         if (samples[index] != 0.0f) {
@@ -214,19 +219,26 @@ tresult Vst3Processor::setupProcessing(ProcessSetup& setup) {
 tresult Vst3Processor::setProcessing(TBool) { return kResultOk; }
 
 tresult Vst3Processor::process(ProcessData& data) {
-    HostParameterChanges changes(data.inputParameterChanges);
     const float* inputs[2] = {nullptr, nullptr};
     float* outputs[2] = {nullptr, nullptr};
     const int32_t frames = data.numSamples > 0 ? data.numSamples : 0;
     const int32_t outputChannels = channelsOf(outputArrangement_.load(kRelaxed));
-    if (frames == 0 || !busBuffers(data, channelsOf(inputArrangement_.load(kRelaxed)),
-                                   outputChannels, inputs, outputs)) {
-        // A flush, or buffers this call cannot shape: the changes still
-        // apply, and no buffer is touched.
-        model_.processWithChanges(nullptr, nullptr, 0, changes);
-        return data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+    const bool audio = frames > 0 && busBuffers(data, channelsOf(inputArrangement_.load(kRelaxed)),
+                                                outputChannels, inputs, outputs);
+    if (audio && hasNoChanges(data.inputParameterChanges)) {
+        // No change: the plain call, as a VST 2 host makes it, without the
+        // change reader's setup.
+        model_.processWithoutChanges(inputs, outputs, frames);
+    } else {
+        HostParameterChanges changes(data.inputParameterChanges);
+        if (!audio) {
+            // A flush, or buffers this call cannot shape: the changes still
+            // apply, and no buffer is touched.
+            model_.processWithChanges(nullptr, nullptr, 0, changes);
+            return data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+        }
+        model_.processWithChanges(inputs, outputs, frames, changes);
     }
-    model_.processWithChanges(inputs, outputs, frames, changes);
     uint64_t silent = 0;
     for (int32_t channel = 0; channel < outputChannels; ++channel) {
         if (allZero(outputs[channel], frames)) {
