@@ -111,6 +111,12 @@ void registerModuleBenchmarks(const std::string& modulePath, const std::string& 
     benchmark::RegisterBenchmark("Ostrel/scalar_only/Max/noise", processBlocks, modulePath,
                                  Signal::noise)
         ->Arg(7);
+    // Calls that end in a tail beside whole blocks, through the descriptor.
+    benchmark::RegisterBenchmark("Ostrel/odd_sizes/Max/noise", processBlocks, modulePath,
+                                 Signal::noise)
+        ->Arg(1)
+        ->Arg(8)
+        ->Arg(63);
     if (ostrel::processorHasAvxAndFma()) {
         auto* yardstick =
             benchmark::RegisterBenchmark("Yardstick/straightforward_avx/Max/noise",
