@@ -16,12 +16,13 @@
 
 namespace ostrel {
 
-class ClapEventSource final : public ParameterChangeSource {
+class ClapEventSource {
 public:
     // A null list, or one without its functions, holds no event.
     explicit ClapEventSource(const clap::clap_input_events* events);
 
-    bool next(ParameterChange& change) override;
+    // The next change and true, or false when none is left.
+    bool next(ParameterChange& change);
 
     // True when the list holds no event at all: the call has no change.
     bool empty() const { return count_ == 0; }

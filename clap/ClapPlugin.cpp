@@ -8,6 +8,7 @@
 #include "clap/ClapEventSource.h"
 #include "clap/ClapParameters.h"
 #include "clap/ClapPresets.h"
+#include "effect/CallWithChanges.h"
 #include "effect/EffectState.h"
 #include "effect/ParameterText.h"
 #include "effect/TextLimits.h"
@@ -20,6 +21,18 @@ namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr clap_id kMainPortId = 0;
+
+// A call's events, each translated into the model's change as it is read
+// and handed over; the model shapes the frames between them.
+void processEvents(EffectModel& model, ClapEventSource& events, const float* const* inputs,
+                   float* const* outputs, int64_t frameCount) {
+    CallWithChanges call(model, inputs, outputs, frameCount);
+    ParameterChange change;
+    while (events.next(change)) {
+        call.change(change);
+    }
+    call.finish();
+}
 
 // The two port configurations, by ID: their channel count is the ID's.
 constexpr clap_id kStereoConfigId = 0;
@@ -149,14 +162,14 @@ clap_process_status ClapPlugin::process(const clap_plugin* plugin, const clap_pr
     // the host may let the plug-in sleep while its input is quiet.
     if (!audio) {
         // The changes still count, as in a flush; the host gets no output.
-        self->model.processWithChanges(nullptr, nullptr, 0, changes);
+        processEvents(self->model, changes, nullptr, nullptr, 0);
         return call->frames_count == 0 ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_ERROR;
     }
     if (changes.empty()) {
         // No event: the plain call, as a VST 2 host makes it.
         self->model.processWithoutChanges(inputs, outputs, call->frames_count);
     } else {
-        self->model.processWithChanges(inputs, outputs, call->frames_count, changes);
+        processEvents(self->model, changes, inputs, outputs, call->frames_count);
     }
     // An output channel is marked constant when its input was and it came
     // out constant too (a change within the call, or the tail after the
@@ -405,7 +418,7 @@ bool ClapPlugin::textToValue(const clap_plugin*, clap_id id, const char* text, d
 void ClapPlugin::flush(const clap_plugin* plugin, const clap_input_events* in,
                        const clap_output_events*) {
     ClapEventSource changes(in);
-    of(plugin)->model.processWithChanges(nullptr, nullptr, 0, changes);
+    processEvents(of(plugin)->model, changes, nullptr, nullptr, 0);
 }
 
 // ---- state: the model's blob, moved through streams that may take or give

@@ -81,28 +81,6 @@ bool EffectModel::loadState(const uint8_t* blob, size_t size) {
     return true;
 }
 
-void EffectModel::processWithChanges(const float* const* inputs, float* const* outputs,
-                                     int64_t frameCount, ParameterChangeSource& changes) {
-    const bool audio = inputs != nullptr && outputs != nullptr && inputs[0] != nullptr &&
-                       inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr &&
-                       frameCount > 0;
-    int64_t done = 0;
-    ParameterChange change;
-    while (changes.next(change)) {
-        if (audio) {
-            const int64_t at = change.frame < frameCount ? change.frame : frameCount;
-            if (at > done) {
-                processPiece(inputs, outputs, done, at - done);
-                done = at;
-            }
-        }
-        applyChange(change);
-    }
-    if (audio && done < frameCount) {
-        processPiece(inputs, outputs, done, frameCount - done);
-    }
-}
-
 bool EffectModel::chooseFactoryProgram(int32_t index) {
     if (!isFactoryProgram(index) || index == bank.current()) {
         return false;

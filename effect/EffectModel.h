@@ -62,7 +62,7 @@ public:
     // Program index's stored name; false, nothing written, out of range.
     bool programName(int32_t index, char* name) const { return bank.storedName(index, name); }
 
-    // While bypassed, the calls with changes pass their input through
+    // While bypassed, the calls of formats with a bypass pass their input through
     // unchanged, bit for bit; the parameters still take their changes.
     void setBypassed(bool bypassed) { bypassed_.store(bypassed, std::memory_order_relaxed); }
     bool bypassed() const { return bypassed_.load(std::memory_order_relaxed); }
@@ -78,22 +78,9 @@ public:
     void process(const float* const* inputs, float* const* outputs, int64_t frameCount) const {
         engine.process(inputs, outputs, frameCount);
     }
-    // One call with its time-stamped changes, for formats whose changes
-    // carry a frame: the call is split at each change's frame, and each
-    // piece is shaped exactly as a call of that many frames (or passed
-    // through, while bypassed), with the change made between the pieces by
-    // setParameter, setBypassed or chooseFactoryProgram. Changes at one frame
-    // apply in the order
-    // they come; a change at or past the end applies after the last frame,
-    // and one with a frame earlier than one already reached applies where
-    // the call stands. The output is therefore that of a VST 2 host that
-    // cut its calls at the changes' frames and set the values in between.
-    // Null buffers or no frames: every change is made and no sample is
-    // touched, as in a flush without audio.
-    void processWithChanges(const float* const* inputs, float* const* outputs, int64_t frameCount,
-                            ParameterChangeSource& changes);
-    // The same for a call that the format knows has no change, without
-    // asking for one: the plain call, or the pass-through while bypassed.
+    // A call of a format whose changes carry a frame (CallWithChanges walks
+    // the calls that have changes) that has no change: the plain call, or
+    // the pass-through while bypassed.
     void processWithoutChanges(const float* const* inputs, float* const* outputs,
                                int64_t frameCount) const {
         if (!bypassed()) {
@@ -109,12 +96,16 @@ public:
 
     const ShapingEngine& shaping() const { return engine; }
 
-private:
+    // A timed change: setParameter, setBypassed for kBypassIndex (on from
+    // 0.5), chooseFactoryProgram for kProgramIndex (the program's number).
     void applyChange(const ParameterChange& change);
-    // Frames first to first + frameCount - 1 of buffers that are there.
+    // Frames first to first + frameCount - 1 of buffers that are there,
+    // shaped as one call of that many frames, or passed through, bit for
+    // bit, while bypassed.
     void processPiece(const float* const* inputs, float* const* outputs, int64_t first,
                       int64_t frameCount) const;
 
+private:
     ShapingEngine engine;
     std::atomic<bool> bypassed_;
     // The bank lives inside the model, so creating an effect is a single

@@ -14,24 +14,15 @@ struct ParameterChange {
     float value;
 };
 
+// A format's change reader translates its host's events into these, in
+// the order the format delivers them (the order of their frames), and hands
+// them to CallWithChanges; reading allocates nothing and takes no lock.
+//
 // The most entries a change reader asks its host for in one call: events,
 // queues' points. Hosts send a few changes per parameter and call; a broken
 // one that reports absurd counts costs the audio thread a bounded time
 // (well under a millisecond) instead of seconds, and what lies beyond the
 // bound is not read.
 constexpr uint32_t kChangeLookupLimit = 1u << 16;
-
-// A format's own event list, read change by change in the order the format
-// delivers them, which is the order of their frames. Reading allocates
-// nothing and takes no lock: it runs on the audio thread.
-class ParameterChangeSource {
-public:
-    // Fills change with the next change and answers true, or answers false
-    // when none is left.
-    virtual bool next(ParameterChange& change) = 0;
-
-protected:
-    ~ParameterChangeSource() = default;
-};
 
 }  // namespace ostrel

@@ -16,7 +16,7 @@
 //   tail fall exactly where they would in one call.
 // - Formats whose parameter changes carry a frame split a call at each
 //   change and hand each piece over as a call of its own (the model's
-//   processWithChanges), so their bits are those of some VST 2 calls.
+//   CallWithChanges), so their bits are those of some VST 2 calls.
 //
 // Threads: the host may change values from one thread while another
 // processes and a third reads. Each value and each coefficient is a single

@@ -15,8 +15,8 @@
 #include "tests/reference/ShapingReference.h"
 
 using namespace ostrel;
-using model_test::ChangeList;
 using model_test::Kernel;
+using model_test::processWithChanges;
 
 namespace {
 
@@ -138,8 +138,7 @@ TEST_P(ProcessWithChanges, EqualsSeparateCallsAndTheReference) {
             const float* inputs[2] = {inPlace ? split.left.data() : input.left.data(),
                                       inPlace ? split.right.data() : input.right.data()};
             float* outputs[2] = {split.left.data(), split.right.data()};
-            ChangeList changes(test.changes);
-            engine.processWithChanges(inputs, outputs, test.frames, changes);
+            processWithChanges(engine, inputs, outputs, test.frames, test.changes);
 
             // The same pieces as calls of their own, values set in between.
             EffectModel separate(GetParam().function);
@@ -194,9 +193,10 @@ TEST_P(ProcessWithChanges, WithoutAudioMakesEveryChangeAndTouchesNoSample) {
     for (const Flush& flush : flushes) {
         EffectModel engine(GetParam().function);
         startAt(engine);
-        ChangeList changes(
-            {change(0, kGainIn, 0.9f), change(3, kWet, 0.2f), change(100, kGainOut, 0.7f)});
-        engine.processWithChanges(flush.inputs, flush.outputs, flush.frames, changes);
+        processWithChanges(
+            engine, flush.inputs, flush.outputs, flush.frames,
+            std::vector<ParameterChange>{change(0, kGainIn, 0.9f), change(3, kWet, 0.2f),
+                                         change(100, kGainOut, 0.7f)});
         EXPECT_EQ(engine.parameter(kGainIn), 0.9f) << flush.name;
         EXPECT_EQ(engine.parameter(kWet), 0.2f) << flush.name;
         EXPECT_EQ(engine.parameter(kGainOut), 0.7f) << flush.name;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "effect/CallWithChanges.h"
+#include "effect/EffectModel.h"
 #include "effect/ParameterChange.h"
 #include "effect/ShapingKernels.h"
 #include "tests/support/WideKernels.h"
@@ -27,20 +29,15 @@ inline std::vector<Kernel> availableKernels() {
     return kernels;
 }
 
-class ChangeList : public ostrel::ParameterChangeSource {
-public:
-    explicit ChangeList(std::vector<ostrel::ParameterChange> list) : changes(std::move(list)) {}
-    bool next(ostrel::ParameterChange& change) override {
-        if (position == changes.size()) {
-            return false;
-        }
-        change = changes[position++];
-        return true;
+// One call with a list of changes, walked as a format's adapter walks it.
+inline void processWithChanges(ostrel::EffectModel& model, const float* const* inputs,
+                               float* const* outputs, int64_t frameCount,
+                               const std::vector<ostrel::ParameterChange>& changes) {
+    ostrel::CallWithChanges call(model, inputs, outputs, frameCount);
+    for (const ostrel::ParameterChange& change : changes) {
+        call.change(change);
     }
-
-private:
-    std::vector<ostrel::ParameterChange> changes;
-    size_t position = 0;
-};
+    call.finish();
+}
 
 }  // namespace model_test

@@ -21,14 +21,15 @@
 
 namespace ostrel::vst3 {
 
-class HostParameterChanges final : public ParameterChangeSource {
+class HostParameterChanges {
 public:
     static constexpr int32_t kQueueLimit = 64;
 
     // changes may be null.
     explicit HostParameterChanges(IParameterChanges* changes);
 
-    bool next(ParameterChange& change) override;
+    // The next change and true, or false when none is left.
+    bool next(ParameterChange& change);
 
 private:
     struct Queue {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "effect/CallWithChanges.h"
 #include "effect/EffectState.h"
 #include "vst3/HeldReference.h"
 #include "vst3/HostParameterChanges.h"
@@ -230,14 +231,21 @@ tresult Vst3Processor::process(ProcessData& data) {
         // change reader's setup.
         model_.processWithoutChanges(inputs, outputs, frames);
     } else {
+        // Each queued point, translated into the model's change as it is
+        // read, is handed over; the model shapes the frames between them. A
+        // flush, or buffers this call cannot shape: the changes still apply,
+        // and no buffer is touched.
         HostParameterChanges changes(data.inputParameterChanges);
+        CallWithChanges call(model_, audio ? inputs : nullptr, audio ? outputs : nullptr,
+                             audio ? frames : 0);
+        ParameterChange change;
+        while (changes.next(change)) {
+            call.change(change);
+        }
+        call.finish();
         if (!audio) {
-            // A flush, or buffers this call cannot shape: the changes still
-            // apply, and no buffer is touched.
-            model_.processWithChanges(nullptr, nullptr, 0, changes);
             return data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
         }
-        model_.processWithChanges(inputs, outputs, frames, changes);
     }
     uint64_t silent = 0;
     for (int32_t channel = 0; channel < outputChannels; ++channel) {
