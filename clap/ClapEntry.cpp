@@ -76,7 +76,7 @@ const clap_plugin_descriptor kClapDescriptor = {
     "",
     "",
     kIdentity.versionText,
-    "Stereo saturating distortion",
+    kIdentity.description,
     kFeatures,
 };
 

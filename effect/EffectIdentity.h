@@ -20,6 +20,8 @@ struct ClassId {
 };
 
 struct EffectIdentity {
+    // The name of the VST 3 bundle and the CLAP file, "Ostrel.vst3".
+    const char* moduleName;
     const char* name;
     const char* vendor;
     const char* product;
@@ -27,20 +29,29 @@ struct EffectIdentity {
     const char* versionText;
     int32_t vendorVersion;
     const char* url;
+    // One sentence for hosts that show one (CLAP's description, LV2's
+    // comment).
+    const char* description;
     int32_t vst2UniqueId;
     const char* lv2Uri;
     const char* clapId;
     ClassId vst3ProcessorClassId;
     ClassId vst3ControllerClassId;
+    // What VST 3 hosts file the effect under, and its controller's name.
+    const char* vst3SubCategories;
+    const char* vst3ControllerName;
 };
 
 constexpr EffectIdentity kIdentity = {
+    "Ostrel",
     "Ostrel (Optimized)",
     "Tarnwick",
     "Ostrel (Optimized)",
     "1.0.0",
     1,
     "",
+    "Stereo saturating distortion: two soft curves, crossfaded, blended with the dry magnitude, "
+    "limited to full scale.",
     fourCharacterCode('Q', 'O', 'X', 'T'),
     "urn:tarnwick:ostrel",
     "net.tarnwick.ostrel",
@@ -52,6 +63,8 @@ constexpr EffectIdentity kIdentity = {
       0x97}},
     {{0xE7, 0xF7, 0x24, 0x55, 0x8D, 0x5F, 0x42, 0x6E, 0xA7, 0x4F, 0x10, 0x4A, 0x06, 0xF2, 0xEF,
       0x90}},
+    "Fx|Distortion",
+    "Ostrel Controller",
 };
 
 }  // namespace ostrel

@@ -174,15 +174,23 @@ TEST_F(Lv2World, DescribesPortsRangesAndDefaults) {
     }
 }
 
-// The Turtle files are written by hand; the effect's own table is what every
-// other format reads. Each control port and each preset must be the table's:
-// symbol, name, range and default, program names and values, the URI and
-// the plug-in's name.
+// The Turtle files are written by the build's generator from the effect's
+// own table, which every other format reads; this fails when the generator
+// and the table disagree. Each control port and each preset, as lilv reads
+// them, must be the table's: symbol, name, range and default, program names
+// and values, the URI, the plug-in's name and description.
 TEST_F(Lv2World, DescriptionIsTheModelsTable) {
     LilvNode* name = lilv_plugin_get_name(plugin_);
     EXPECT_STREQ(lilv_node_as_string(name), ostrel::kIdentity.name);
     lilv_node_free(name);
     EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_get_uri(plugin_)), ostrel::kIdentity.lv2Uri);
+    LilvNode* commentUri = uri("http://www.w3.org/2000/01/rdf-schema#comment");
+    LilvNodes* comments = lilv_plugin_get_value(plugin_, commentUri);
+    ASSERT_EQ(lilv_nodes_size(comments), 1u);
+    EXPECT_STREQ(lilv_node_as_string(lilv_nodes_get_first(comments)),
+                 ostrel::kIdentity.description);
+    lilv_nodes_free(comments);
+    lilv_node_free(commentUri);
     for (int32_t parameter = 0; parameter < ostrel::kParameterCount; ++parameter) {
         const ostrel::ParameterDescription& expected = ostrel::kParameterTable[parameter];
         SCOPED_TRACE(expected.symbol);

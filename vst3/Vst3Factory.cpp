@@ -15,8 +15,6 @@ namespace {
 
 constexpr int32_t kProcessorIndex = 0;
 constexpr int32_t kClassCount = 2;
-constexpr const char* kSubCategories = "Fx|Distortion";
-constexpr const char* kControllerName = "Ostrel Controller";
 
 // A constant-initialised object with a trivial destructor: nothing runs at
 // load or unload.
@@ -33,7 +31,7 @@ const char* categoryOf(int32_t index) {
 }
 
 const char* nameOf(int32_t index) {
-    return index == kProcessorIndex ? kIdentity.name : kControllerName;
+    return index == kProcessorIndex ? kIdentity.name : kIdentity.vst3ControllerName;
 }
 
 template <typename Info>
@@ -48,7 +46,7 @@ template <typename Info>
 void fillVersion2(int32_t index, Info& info) {
     info.classFlags = index == kProcessorIndex ? kDistributable : 0u;
     copyText(info.subCategories, sizeof(info.subCategories),
-             index == kProcessorIndex ? kSubCategories : "");
+             index == kProcessorIndex ? kIdentity.vst3SubCategories : "");
     constexpr size_t kUnits = 64;
     copyText(info.vendor, kUnits, kIdentity.vendor);
     copyText(info.version, kUnits, kIdentity.versionText);
