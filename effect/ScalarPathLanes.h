@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace ostrel {
 
@@ -24,6 +25,31 @@ static_assert(static_cast<double>(kScalarThresholdAsFloat) > 1e-9 &&
               "the float threshold bounds the same floats as 1e-9 in double");
 
 constexpr float kLargestFiniteFloat = 0x1.fffffep127f;
+
+// Calls tail(std::integral_constant<int32_t, n>{}) for a tail of n frames,
+// 1 to 7, so that each length is a tail function of its own; nothing for 0.
+// Tail is a lambda of the calling unit, which makes each instance its own.
+template <typename Tail>
+inline void forTailLength(int32_t frameCount, Tail&& tail) {
+    switch (frameCount) {
+    case 1:
+        return tail(std::integral_constant<int32_t, 1>{});
+    case 2:
+        return tail(std::integral_constant<int32_t, 2>{});
+    case 3:
+        return tail(std::integral_constant<int32_t, 3>{});
+    case 4:
+        return tail(std::integral_constant<int32_t, 4>{});
+    case 5:
+        return tail(std::integral_constant<int32_t, 5>{});
+    case 6:
+        return tail(std::integral_constant<int32_t, 6>{});
+    case 7:
+        return tail(std::integral_constant<int32_t, 7>{});
+    default:
+        return;
+    }
+}
 
 // The six coefficients, lane by lane: each lane its frame's own snapshot.
 // (The templates take Lanes, not its vector type: GCC drops a vector

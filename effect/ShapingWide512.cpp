@@ -565,24 +565,9 @@ inline void shapeBlocksWith(const WideCoefficients<Lanes16>& c, const float* inp
 // The tail of 0 to 7 frames.
 inline void shapeAnyTail(const SharedCoefficients& coefficients, const float* input0,
                          const float* input1, float* output0, float* output1, int32_t frameCount) {
-    switch (frameCount) {
-    case 1:
-        return shapeTail<1>(coefficients, input0, input1, output0, output1);
-    case 2:
-        return shapeTail<2>(coefficients, input0, input1, output0, output1);
-    case 3:
-        return shapeTail<3>(coefficients, input0, input1, output0, output1);
-    case 4:
-        return shapeTail<4>(coefficients, input0, input1, output0, output1);
-    case 5:
-        return shapeTail<5>(coefficients, input0, input1, output0, output1);
-    case 6:
-        return shapeTail<6>(coefficients, input0, input1, output0, output1);
-    case 7:
-        return shapeTail<7>(coefficients, input0, input1, output0, output1);
-    default:
-        return;
-    }
+    forTailLength(frameCount, [&](auto frames) {
+        shapeTail<decltype(frames)::value>(coefficients, input0, input1, output0, output1);
+    });
 }
 
 }  // namespace
