@@ -22,11 +22,13 @@ inline __m256 loadTailFrames(const float* input) {
     static_assert(kFrames >= 1 && kFrames <= 7, "a tail holds one to seven frames");
     constexpr int kLow = kFrames < 4 ? kFrames : 4;
     constexpr int kHigh = kFrames - kLow;
-    // Up to three samples into an xmm, exactly.
+    // Up to three samples into an xmm, exactly. Two are one 64-bit load
+    // through the intrinsic whose pointer type is unaligned: the samples
+    // need only a float's alignment.
     auto loadUpToThree = [](const float* from, int count) {
-        __m128 lanes = count >= 2
-                           ? _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(from)))
-                           : _mm_load_ss(from);
+        __m128 lanes =
+            count >= 2 ? _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)))
+                       : _mm_load_ss(from);
         if (count == 3) {
             lanes = _mm_insert_ps(lanes, _mm_load_ss(from + 2), 0x20);
         }
@@ -51,7 +53,7 @@ inline void storeTailFrames(float* output, __m256 lanes) {
     constexpr int kHigh = kFrames - kLow;
     auto storeUpToThree = [](float* to, __m128 values, int count) {
         if (count >= 2) {
-            _mm_store_sd(reinterpret_cast<double*>(to), _mm_castps_pd(values));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_castps_si128(values));
         } else {
             _mm_store_ss(to, values);
         }
