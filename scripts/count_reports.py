@@ -4,11 +4,14 @@
     count_reports.py MANIFEST
 
 Each line of MANIFEST describes one stage, fields separated by tabs:
-    NAME  EXIT_STATUS  PACKAGES_FILE  REPORT...
-where the reports are the JUnit files the stage's ctest calls wrote
-(--output-junit). Prints each stage's counts, the failed and skipped tests,
-a "failed stages:" line when a stage failed, and closes with
-"N passed, N failed, N skipped". Exits 1 when anything failed.
+    NAME  EXIT_STATUS  PACKAGES_FILE  LOG  REPORT...
+where PACKAGES_FILE lists the stage's Debian packages one a line, LOG is
+the stage's log and the reports are the JUnit files the stage's ctest calls
+wrote (--output-junit). Prints each stage's counts, its failed tests, its
+skips summed up by reason ("311 skipped: REASON"), a "failed stages:" line
+when a stage failed, and closes with "N passed, N failed, N skipped". Every
+failed and skipped test, with its reason, is appended to the stage's LOG
+(when the field is not empty). Exits 1 when anything failed.
 
 Counting rules:
 - a test case with a <failure> or <error> element, or whose status is
@@ -16,12 +19,13 @@ Counting rules:
 - a stage that exits non-zero without a failed test in its reports, or whose
   reports are missing or unreadable, counts one failure more;
 - with CI=true in the environment, a skipped test whose output carries the
-  line "missing package: NAME", NAME listed in the stage's .packages file,
+  line "missing package: NAME", NAME listed in the stage's packages,
   failed: in CI every listed package is installed, so such a skip means the
   stage's set-up is broken.
 Tests that cmake/wine-run.sh had to start twice (Wine did not start the
 program the first time) are listed.
 """
+import collections
 import os
 import re
 import sys
@@ -106,7 +110,7 @@ def count_stage(name, status, packages_file, reports, ci):
                     failures.append(f"{test} (not run)")
                 else:
                     skipped += 1
-                    skips.append(f"{test}: {reason}")
+                    skips.append((test, reason))
             elif case.get("status", "run") == "run":
                 passed += 1
             else:
@@ -128,7 +132,8 @@ def main():
     with open(sys.argv[1], encoding="utf-8") as manifest:
         stages = [line.rstrip("\n").split("\t") for line in manifest if line.strip()]
     for fields in stages:
-        name, status, packages_file, reports = fields[0], int(fields[1]), fields[2], fields[3:]
+        name, status, packages_file, log = fields[0], int(fields[1]), fields[2], fields[3]
+        reports = fields[4:]
         passed, failed, skipped, failures, skips, restarts, problems = count_stage(
             name, status, packages_file, [r for r in reports if r], ci)
         print(f"stage {name}: {passed} passed, {failed} failed, {skipped} skipped")
@@ -136,10 +141,21 @@ def main():
             print(f"  stage failed: {problem}")
         for failure in failures:
             print(f"  FAILED   {failure}")
-        for skip in skips:
-            print(f"  SKIPPED  {skip}")
+        # Skips once per reason, most frequent first; every test in the log.
+        reasons = collections.Counter(reason for _, reason in skips)
+        for reason, count in sorted(reasons.items(), key=lambda item: (-item[1], item[0])):
+            print(f"  {count} skipped: {reason}")
         for test in restarts:
             print(f"  STARTED TWICE  {test} (Wine did not start it the first time)")
+        if log and (failures or skips or problems):
+            with open(log, "a", encoding="utf-8") as stage_log:
+                stage_log.write(f"\n=== {name}: {passed} passed, {failed} failed, {skipped} skipped\n")
+                for problem in problems:
+                    stage_log.write(f"stage failed: {problem}\n")
+                for failure in failures:
+                    stage_log.write(f"FAILED   {failure}\n")
+                for test, reason in skips:
+                    stage_log.write(f"SKIPPED  {test}: {reason}\n")
         totals = [totals[0] + passed, totals[1] + failed, totals[2] + skipped]
         if failed:
             failed_stages.append(name)

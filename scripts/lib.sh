@@ -1,4 +1,6 @@
-# Shared by the set-up scripts: installing Debian packages that are missing.
+# Shared by the scripts: installing the Debian packages that are missing
+# (the lists are scripts/packages.list), the test reports' folder, skipping
+# a stage that needs root.
 
 # ensure_packages PKG...: installs the packages that are not installed yet
 # when running as root; otherwise prints the one command that would, and
@@ -15,8 +17,8 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
-        echo "Missing Debian packages. Install them with:" >&2
-        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        echo "Missing Debian packages. Install them as root (or with sudo before it):" >&2
+        echo "  apt-get install -y ${missing[*]}" >&2
         return 1
     fi
     echo "Installing ${missing[*]}" >&2
@@ -25,8 +27,39 @@ ensure_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Packages every build needs; python3 reads the test reports (scripts/test.sh).
-BASE_PACKAGES=(g++ cmake make python3)
+# packages_for NAME...: the packages of NAME's lists in scripts/packages.list,
+# groups expanded, one a line, each once. Fails on a name with no list.
+packages_for() {
+    local list
+    list=$(dirname "${BASH_SOURCE[0]}")/packages.list
+    awk -v names="$*" '
+        { sub(/#.*/, ""); gsub(/[ \t]+/, "") }
+        /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); known[section] = 1; next }
+        $0 != "" { count[section]++; item[section, count[section]] = $0 }
+        function expand(name,    i, entry) {
+            if (!(name in known)) { print "packages.list: no list [" name "]" > "/dev/stderr"; failed = 1; return }
+            if (name in expanding) return
+            expanding[name] = 1
+            for (i = 1; i <= count[name]; i++) {
+                entry = item[name, i]
+                if (entry ~ /^@/) expand(substr(entry, 2))
+                else if (!(entry in seen)) { seen[entry] = 1; print entry }
+            }
+        }
+        END {
+            n = split(names, wanted, " ")
+            for (i = 1; i <= n; i++) expand(wanted[i])
+            exit failed
+        }' "$list"
+}
+
+# ensure_packages_for NAME...: ensure_packages with NAME's lists.
+ensure_packages_for() {
+    local packages
+    packages=$(packages_for "$@") || return 1
+    # shellcheck disable=SC2086 # package names have no spaces
+    ensure_packages $packages
+}
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
@@ -37,6 +70,26 @@ if [ -z "${OSTREL_TEST_REPORTS:-}" ]; then
     OSTREL_TEST_REPORTS=$PWD/build/test-reports
 fi
 export OSTREL_TEST_REPORTS
+
+# stage_needs_root STAGE WHY: a stage run by a user other than root says so
+# and stops, its one test case skipped in its report: it is counted as
+# skipped, with WHY, not as failed.
+stage_needs_root() {
+    local stage=$1 why=$2
+    [ "$(id -u)" -eq 0 ] && return 0
+    echo "Stage $stage skipped: it needs root ($why). Run it as root:"
+    echo "  sudo ./scripts/test.sh $stage"
+    mkdir -p "$OSTREL_TEST_REPORTS"
+    cat >"$OSTREL_TEST_REPORTS/$stage.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="$stage" tests="1" failures="0" skipped="1">
+  <testcase name="$stage" classname="$stage" status="notrun">
+    <skipped message="needs root: $why"/>
+  </testcase>
+</testsuite>
+EOF
+    exit 0
+}
 
 # use_decimal_comma_locale DIR: builds de_DE.UTF-8, a locale whose decimal
 # separator is a comma, into DIR (once; needs the locales package) and points

@@ -4,15 +4,16 @@
 #   ./scripts/test.sh             every stage in scripts/test.d, in order
 #   ./scripts/test.sh STAGE...    only these (e.g. 10-unit 40-windows)
 #
-# Each stage is a script scripts/test.d/NN-name.sh with the Debian packages it
-# needs listed beside it in NN-name.packages; the packages of the stages that
-# run, and the base ones, are installed first, in one go. Every stage runs its
+# Each stage is a script scripts/test.d/NN-name.sh; the Debian packages it
+# needs are its list in scripts/packages.list. The packages of the stages
+# that run, and the test command's own, are installed first, in one go. Every stage runs its
 # checks as CTest tests and writes a JUnit report per ctest call into
 # $OSTREL_TEST_REPORTS (--output-junit "$OSTREL_TEST_REPORTS/NAME[-suffix].xml").
 # The closing line, "N passed, N failed, N skipped", is counted from those
 # reports by scripts/count_reports.py; see docs/testing.md. Each stage's
 # output is kept in build/test-logs/STAGE.log (OSTREL_TEST_VERBOSE=1 shows
-# it as it runs too).
+# it as it runs too), and after it every failed and skipped test with its
+# reason; the terminal shows the skips summed up by reason.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -35,20 +36,16 @@ else
     done
 fi
 
-packages=("${BASE_PACKAGES[@]}")
-for name in "${stages[@]}"; do
-    list=scripts/test.d/$name.packages
-    [ -f "$list" ] || continue
-    while read -r package; do
-        if [ -n "$package" ]; then packages+=("$package"); fi
-    done < <(sed 's/#.*//' "$list")
-done
-ensure_packages "${packages[@]}"
+# Every stage has a list in scripts/packages.list; they are installed in one go.
+packages_for test "${stages[@]}" >/dev/null || exit 2
+ensure_packages_for test "${stages[@]}"
 
-OSTREL_TEST_REPORTS=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-test-reports.XXXXXX")
+run_dir=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-test-run.XXXXXX")
+trap 'rm -rf "$run_dir"' EXIT
+OSTREL_TEST_REPORTS=$run_dir/reports
 export OSTREL_TEST_REPORTS
-trap 'rm -rf "$OSTREL_TEST_REPORTS"' EXIT
-manifest=$OSTREL_TEST_REPORTS/manifest.tsv
+mkdir -p "$OSTREL_TEST_REPORTS" "$run_dir/packages"
+manifest=$run_dir/manifest.tsv
 : >"$manifest"
 
 # Each stage's whole output goes to its log; the terminal gets one line per
@@ -79,10 +76,12 @@ for name in "${stages[@]}"; do
     reports=()
     while read -r file; do
         [ -n "$file" ] && reports+=("$OSTREL_TEST_REPORTS/$file")
-    done < <(comm -13 <(echo "$before") <(ls -1 "$OSTREL_TEST_REPORTS") | grep -v '^manifest.tsv$' || true)
+    done < <(comm -13 <(echo "$before") <(ls -1 "$OSTREL_TEST_REPORTS") || true)
+    # The stage's packages, for CI's rule on "missing package" skips.
+    packages_for "$name" >"$run_dir/packages/$name"
     (
         IFS=$'\t'
-        echo "$name	$status	$root/scripts/test.d/$name.packages	${reports[*]:-}"
+        echo "$name	$status	$run_dir/packages/$name	$root/$log	${reports[*]:-}"
     ) >>"$manifest"
 done
 
