@@ -8,8 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib.sh
-# zam-plugins and dpf-plugins-vst ship the peers (ZamAutoSat, SoulForce).
-ensure_packages "${BASE_PACKAGES[@]}" libbenchmark-dev zam-plugins dpf-plugins-vst
+ensure_packages_for bench
 cmake --preset release >/dev/null
 if [ $# -eq 0 ]; then
     cmake --build --preset release -j "$(jobs)" --target bench

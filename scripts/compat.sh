@@ -15,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib.sh
-ensure_packages "${BASE_PACKAGES[@]}" libsndfile1-dev libcli11-dev nlohmann-json3-dev
+ensure_packages_for compat
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(jobs)" --target ostrel_cli >/dev/null

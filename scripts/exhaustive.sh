@@ -14,7 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib.sh
-ensure_packages "${BASE_PACKAGES[@]}" libgtest-dev libgmock-dev
+ensure_packages_for exhaustive
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(jobs)" --target ostrel_wide_kernel_tests >/dev/null
 program=$root/build/dev/tests/ostrel_wide_kernel_tests

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the module for release on every platform and packs each with the
-# README and the licence:
+# Installs what is missing, builds every format for release on every
+# platform and packs each platform's with its own README and the licence:
 #   build/packages/ostrel-<version>-linux-x86_64.tar.gz   (ostrel.so, Ostrel.clap, ostrel.lv2/, Ostrel.vst3/)
 #   build/packages/ostrel-<version>-linux-aarch64.tar.gz  (ostrel.so, Ostrel.clap, ostrel.lv2/, Ostrel.vst3/)
 #   build/packages/ostrel-<version>-windows-x64.zip       (ostrel.dll, Ostrel.clap, ostrel.lv2/, Ostrel.vst3/)
@@ -11,8 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib.sh
-ensure_packages "${BASE_PACKAGES[@]}" g++-mingw-w64-x86-64-posix lv2-dev g++-aarch64-linux-gnu \
-    libc6-dev-arm64-cross nsis
+ensure_packages_for package
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
 fi
