@@ -60,6 +60,8 @@ log=$cache/install-setup.log
     { tail -n 20 "$log" >&2; exit 1; }
 in_root "$user_root" useradd --create-home --shell /bin/bash ann
 echo 'ann ALL=(ALL:ALL) NOPASSWD: ALL' >"$user_root/etc/sudoers.d/ann"
+# sudo looks up the machine's name, which a machine's /etc/hosts has.
+grep -qw "$(hostname)" "$user_root/etc/hosts" || echo "127.0.1.1 $(hostname)" >>"$user_root/etc/hosts"
 chmod 0440 "$user_root/etc/sudoers.d/ann"
 clone_into "$user_root/home/ann/ostrel"
 in_root "$user_root" chown -R ann:ann /home/ann/ostrel

@@ -46,14 +46,15 @@ fail() {
 }
 
 # as USER HOME DIR SCRIPT: SCRIPT run by bash -e as USER (ann or root) in DIR,
-# with HOME and a clean environment.
+# with HOME and a clean environment; to every question (apt-get's "Do you
+# want to continue?") the answer is yes.
 as() {
     local user=$1 home=$2 dir=$3 script=$4
     local spec=0:0
     [ "$user" = root ] || spec=$(stat -c %u:%g "$root/home/$user")
     chroot --userspec="$spec" "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
         HOME="$home" USER="$user" LOGNAME="$user" LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
-        /bin/bash -c "set -eo pipefail; cd '$dir'; $script"
+        /bin/bash -c "set -eo pipefail; cd '$dir'; $script" < <(yes)
 }
 
 # block FILE NAME [SED]: the block, with SED applied when given.
