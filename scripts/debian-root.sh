@@ -116,3 +116,26 @@ fresh_overlay() {
     mount -t overlay overlay -o "lowerdir=$lower,upperdir=$run/upper,workdir=$run/work" "$run/merged"
     bind_systems "$run/merged"
 }
+
+# root_stage_begin CACHE: what a stage working in a root below CACHE does
+# first: $reports set to the reports folder, one run at a time on CACHE, and
+# everything mounted below CACHE unmounted when the stage ends, however it
+# ends.
+root_stage_begin() {
+    root_stage_cache=$1
+    reports=${OSTREL_TEST_REPORTS:-$(mktemp -d)}
+    mkdir -p "$root_stage_cache" "$reports"
+    reports=$(cd "$reports" && pwd)
+    exec 9>"$root_stage_cache/lock"
+    flock 9
+    trap root_stage_end EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP
+}
+
+root_stage_end() {
+    local status=$?
+    unmount_below "$root_stage_cache" || status=1
+    exit $status
+}

@@ -21,12 +21,8 @@ builds=$PWD/build/debian
 cache=$PWD/build/debian12
 run=$cache/run
 merged=$run/merged
-reports=${OSTREL_TEST_REPORTS:-$(mktemp -d)}
-mkdir -p "$builds" "$cache" "$reports"
-reports=$(cd "$reports" && pwd)
-
-exec 9>"$cache/lock"
-flock 9
+mkdir -p "$builds"
+root_stage_begin "$cache"
 
 # The cross build's dependencies for arm64, as debian/control names them.
 if ! dpkg-checkbuilddeps -aarm64 >/dev/null 2>&1; then
@@ -39,16 +35,6 @@ if ! dpkg-checkbuilddeps -aarm64 >/dev/null 2>&1; then
     DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends -aarm64 ./ \
         >"$builds/arm64-build-deps.log" 2>&1 || tail -n 20 "$builds/arm64-build-deps.log" >&2
 fi
-
-cleanup() {
-    local status=$?
-    unmount_below "$cache" || status=1
-    exit $status
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
 
 setup_start=$SECONDS
 debian12_root

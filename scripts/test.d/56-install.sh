@@ -21,22 +21,7 @@ stage_start=$SECONDS
 cache=$PWD/build/debian12
 user_run=$cache/install-user
 debian_run=$cache/install-debian
-reports=${OSTREL_TEST_REPORTS:-$(mktemp -d)}
-mkdir -p "$cache" "$reports"
-reports=$(cd "$reports" && pwd)
-
-exec 9>"$cache/lock"
-flock 9
-
-cleanup() {
-    local status=$?
-    unmount_below "$cache" || status=1
-    exit $status
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+root_stage_begin "$cache"
 
 # clone_into DIR: a clone of this repository with this work tree's files:
 # what git knows, changed or not yet committed, nothing ignored or built.

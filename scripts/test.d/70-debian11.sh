@@ -17,23 +17,7 @@ source scripts/debian-root.sh
 stage_start=$SECONDS
 cache=$PWD/build/debian11
 root=$cache/root
-reports=${OSTREL_TEST_REPORTS:-$(mktemp -d)}
-mkdir -p "$cache" "$reports"
-reports=$(cd "$reports" && pwd)
-
-# One run at a time on this root.
-exec 9>"$cache/lock"
-flock 9
-
-cleanup() {
-    local status=$?
-    unmount_below "$root" || status=1
-    exit $status
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+root_stage_begin "$cache"
 
 # The release module, built or brought up to date.
 cmake --preset release >/dev/null
