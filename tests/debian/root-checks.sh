@@ -119,14 +119,15 @@ man)
     echo "man -w ostrel: $page"
     [ "$page" = /usr/share/man/man1/ostrel.1.gz ] || fail "not the packaged page"
     text=$(in_root env MANWIDTH=80 man ostrel 2>&1) || fail "man ostrel exited with $?"
-    echo "$text" | head -n 12
+    # From a here-string: echo into a pipe dies of SIGPIPE when head stops early.
+    head -n 12 <<<"$text"
     grep -q 'ostrel - command-line host for the Ostrel VST 2 effect' <<<"$text" || fail "no NAME line"
     grep -qE '^ +ostrel render \[options\] IN OUT$' <<<"$text" || fail "no render section"
     ;;
 lv2info)
     in_root apt-get install -y -qq --no-install-recommends lilv-utils >/dev/null || fail "installing lilv-utils failed"
     output=$(in_root lv2info urn:tarnwick:ostrel) || fail "lv2info exited with $?"
-    echo "$output" | head -n 20
+    head -n 20 <<<"$output"
     grep -qF 'Ostrel (Optimized)' <<<"$output" || fail "no plug-in name"
     grep -qE 'Bundle: +file:///usr/lib/lv2/ostrel\.lv2/$' <<<"$output" || fail "not the bundle in /usr/lib/lv2"
     ;;
