@@ -21,7 +21,8 @@
 #                        install for the user) and its second (the removal),
 #                        run in build/packages
 #   named-paths          every archive path the documents name is in the
-#                        unpacked archives
+#                        unpacked archives; the zip's README names the
+#                        Windows folders
 #   debian               docs/installing.md "debian" as root (without sudo, as
 #                        the page says), in root's clone, then "debian-purge"
 #   readme-debian        README.md "readme-debian" likewise
@@ -231,6 +232,15 @@ named-paths)
             failures=$((failures + 1))
         fi
     done < <(python3 "$blocks" paths "$root$user_tree/README.md" "$root$user_tree/docs/installing.md" $readmes)
+    # The zip's README gives the Windows folders, and no Linux one.
+    windows=$packages/ostrel-$version-windows-x64/README.md
+    for folder in 'C:\Program Files\Common Files\VST3' 'C:\Program Files\Common Files\CLAP' 'C:\Program Files\VSTPlugins'; do
+        grep -qF "$folder" "$windows" || { echo "FAIL the zip's README does not name $folder"; failures=$((failures + 1)); }
+    done
+    if grep -nE '~/\.|/usr/lib' "$windows"; then
+        echo "FAIL the zip's README names Linux folders"
+        failures=$((failures + 1))
+    fi
     [ $failures -eq 0 ]
     ;;
 debian | readme-debian)
