@@ -58,5 +58,10 @@ cmake -S tests/install -B build/install-tests -DOSTREL_SOURCE_DIR="$PWD" \
 status=0
 ctest --test-dir build/install-tests --output-on-failure --no-tests=error \
     --output-junit "$reports/56-install.xml" || status=$?
+# What the installs wrote stays for a look only when a check failed.
+if [ $status -eq 0 ]; then
+    unmount_below "$user_run" && unmount_below "$debian_run" &&
+        rm -rf --one-file-system "$user_run" "$debian_run"
+fi
 echo "Install stage: $((SECONDS - stage_start)) s"
 exit $status
