@@ -234,7 +234,8 @@ named-paths)
     done < <(python3 "$blocks" paths "$root$user_tree/README.md" "$root$user_tree/docs/installing.md" $readmes)
     # The zip's README gives the Windows folders, and no Linux one.
     windows=$packages/ostrel-$version-windows-x64/README.md
-    for folder in 'C:\Program Files\Common Files\VST3' 'C:\Program Files\Common Files\CLAP' 'C:\Program Files\VSTPlugins'; do
+    for folder in 'C:\Program Files\Common Files\VST3' 'C:\Program Files\Common Files\CLAP' \
+        'C:\Program Files\Common Files\LV2' 'C:\Program Files\VSTPlugins'; do
         grep -qF "$folder" "$windows" || { echo "FAIL the zip's README does not name $folder"; failures=$((failures + 1)); }
     done
     if grep -nE '~/\.|/usr/lib' "$windows"; then
