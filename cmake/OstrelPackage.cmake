@@ -59,7 +59,8 @@ if(WIN32)
             EXCLUDE_FROM_ALL OPTIONAL)
     install(FILES ${PROJECT_BINARY_DIR}/clap/Ostrel.clap DESTINATION clap COMPONENT installer
             EXCLUDE_FROM_ALL OPTIONAL)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
+    # The zip's README, for Windows users.
+    install(FILES ${PROJECT_BINARY_DIR}/archive/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
             COMPONENT installer EXCLUDE_FROM_ALL)
     find_program(OSTREL_MAKENSIS makensis)
     set(OSTREL_SETUP ${PROJECT_BINARY_DIR}/ostrel-${PROJECT_VERSION}-windows-x64-setup.exe)
