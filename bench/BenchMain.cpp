@@ -25,6 +25,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
+#include "effect/CpuFeatures.h"
 #include "effect/ShapingKernels.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "bench/DividerThroughput.h"
+#include "effect/CpuFeatures.h"
 #include "effect/ShapingKernels.h"
 #include "frame/Opcodes.h"
 #include "tests/support/Xorshift.h"

@@ -3,6 +3,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
 #include "bench/DividerThroughput.h"
+#include "effect/CpuFeatures.h"
 #include "effect/ShapingKernels.h"
 
 using namespace ostrel;

@@ -4,6 +4,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
+#include "effect/CpuFeatures.h"
 #include "effect/ShapingEngine.h"
 #include "effect/ShapingKernels.h"
 #include "tests/support/SharedCoefficients.h"

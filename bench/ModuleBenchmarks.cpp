@@ -10,6 +10,7 @@
 #include "bench/Benchmarks.h"
 #include "bench/StraightforwardAvx512Loop.h"
 #include "bench/StraightforwardAvxLoop.h"
+#include "effect/CpuFeatures.h"
 #include "effect/ShapingKernels.h"
 
 namespace bench {

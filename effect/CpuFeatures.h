@@ -30,4 +30,14 @@ bool hasAvx512(const ProcessorReport& report);
 // later.
 bool dividesFullWidth512(const ProcessorReport& report);
 
+#if defined(__x86_64__) || defined(_M_X64)
+// True when this processor has AVX and FMA3 and the operating system saves
+// the 256-bit registers: the AVX kernel may run.
+bool processorHasAvxAndFma();
+// True when this processor has AVX-512F besides AVX and FMA3 and the
+// operating system saves the 512-bit and mask registers: the AVX-512
+// kernel may run.
+bool processorHasAvx512();
+#endif
+
 }  // namespace ostrel

@@ -1,9 +1,10 @@
-// The shaping kernels behind Ostrel::processReplacing. Only plain types cross
-// this header: each instruction set's wide kernel lives in a translation unit
-// of its own. On x86-64 the AVX one is compiled for AVX and FMA and the
-// AVX-512 one for AVX-512F, and nothing from either may be reached on a
-// processor without them; on AArch64 the NEON one needs no check. Every kernel gives the bits of
-// the x86-64 module.
+// The shaping kernels behind every format's processing (the engine calls
+// them). Only plain types cross this header: each instruction set's wide
+// kernel lives in a translation unit of its own. On x86-64 the AVX one is
+// compiled for AVX and FMA and the AVX-512 one for AVX-512F, and nothing from
+// either may be reached on a processor without them (CpuFeatures.h says
+// which this processor runs); on AArch64 the NEON one needs no check. Every
+// kernel gives the bits of the x86-64 module.
 #pragma once
 
 #include <atomic>
@@ -73,10 +74,6 @@ void shapeScalarTailAvx(const SharedCoefficients& coefficients, const float* inp
 void shapePieceAvx(const SharedCoefficients& coefficients, const float* input0, const float* input1,
                    float* output0, float* output1, int32_t frameCount);
 
-// True when the processor has AVX and FMA3 and the operating system saves the
-// 256-bit registers.
-bool processorHasAvxAndFma();
-
 // The AVX-512F kernel: the AVX kernel's operations in 512-bit vectors, two
 // blocks per vector, the same bits. Call only where processorHasAvx512()
 // holds.
@@ -87,10 +84,6 @@ void shapeScalarTailAvx512(const SharedCoefficients& coefficients, const float* 
                            const float* input1, float* output0, float* output1, int32_t frameCount);
 void shapePieceAvx512(const SharedCoefficients& coefficients, const float* input0,
                       const float* input1, float* output0, float* output1, int32_t frameCount);
-
-// True when the processor has AVX-512F besides AVX and FMA3 and the
-// operating system saves the 512-bit and mask registers.
-bool processorHasAvx512();
 #endif
 
 #if defined(__aarch64__)

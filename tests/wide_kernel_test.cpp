@@ -21,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "effect/CpuFeatures.h"
 #include "effect/ShapingKernels.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/support/HostFloatingPointModes.h"

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "effect/CpuFeatures.h"
 #include "effect/ShapingKernels.h"
 
 namespace testing_support {
