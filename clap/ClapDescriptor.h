@@ -2,7 +2,7 @@
 // record. A constant: nothing to construct at load or destroy at unload.
 #pragma once
 
-#include "clap/ClapInterface.h"
+#include "clapapi/ClapInterface.h"
 
 namespace ostrel {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "clap/ClapDescriptor.h"
-#include "clap/ClapInterface.h"
 #include "clap/ClapPlugin.h"
 #include "clap/ClapPresets.h"
+#include "clapapi/ClapInterface.h"
 #include "effect/EffectIdentity.h"
 
 #if defined(_WIN32)

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "clap/ClapInterface.h"
+#include "clapapi/ClapInterface.h"
 #include "effect/ParameterChange.h"
 
 namespace ostrel {

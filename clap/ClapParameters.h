@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "clap/ClapInterface.h"
+#include "clapapi/ClapInterface.h"
 #include "effect/ParameterTable.h"
 
 namespace ostrel {

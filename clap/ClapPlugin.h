@@ -13,7 +13,7 @@
 
 #include <atomic>
 
-#include "clap/ClapInterface.h"
+#include "clapapi/ClapInterface.h"
 #include "effect/EffectModel.h"
 
 namespace ostrel {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "clap/ClapInterface.h"
+#include "clapapi/ClapInterface.h"
 
 namespace ostrel {
 

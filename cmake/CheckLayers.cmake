@@ -5,12 +5,17 @@
 #            nothing of the project's other folders;
 #   frame/   the VST 2 frame, over base/: nothing of the effect, an adapter
 #            or the host;
+#   vst3api/, clapapi/   the VST 3 and CLAP declarations: nothing of the
+#            project's other folders;
 #   effect/  the format-neutral model, over base/: nothing of a format (the
-#            frame or an adapter) or the host;
+#            frame, the declarations or an adapter) or the host;
 #   vst2/    the VST 2 adapter, over frame/ and effect/;
-#   lv2/, vst3/, clap/   adapters over effect/ alone;
-#            no adapter includes another adapter or the host;
-#   host/    loads and drives modules: nothing of the effect or an adapter.
+#   vst3/, clap/   adapters over effect/ and their own format's declarations;
+#   lv2/     the LV2 adapter over effect/ (and the system's LV2 headers);
+#            no adapter includes another adapter, another format's
+#            declarations or the host;
+#   host/    loads and drives modules over every format's declarations
+#            (frame/, vst3api/, clapapi/): nothing of the effect or an adapter.
 # And the wide kernels built for instruction sets beyond the baseline may
 # not reach, directly or through other headers, the headers whose inline
 # code the baseline build also emits (the linker could hand the baseline an
@@ -23,17 +28,31 @@ if(NOT DEFINED SOURCE_DIR)
 endif()
 
 set(adapters vst2 lv2 vst3 clap)
-set(forbidden_base frame effect host ${adapters})
-set(forbidden_frame effect host ${adapters})
-set(forbidden_effect frame host ${adapters})
+# Each format's declarations, beneath its adapter and the host.
+set(declarations frame vst3api clapapi)
+set(declarations_vst2 frame)
+set(declarations_vst3 vst3api)
+set(declarations_clap clapapi)
+set(declarations_lv2 "")
+set(forbidden_base effect host ${declarations} ${adapters})
+foreach(layer IN LISTS declarations)
+    set(others ${declarations})
+    list(REMOVE_ITEM others ${layer})
+    set(forbidden_${layer} effect host ${others} ${adapters})
+endforeach()
+# The VST 3 and CLAP declarations stand alone, beneath base/ too.
+list(APPEND forbidden_vst3api base)
+list(APPEND forbidden_clapapi base)
+set(forbidden_effect host ${declarations} ${adapters})
 set(forbidden_host effect ${adapters})
 foreach(adapter IN LISTS adapters)
     set(others ${adapters})
     list(REMOVE_ITEM others ${adapter})
-    set(forbidden_${adapter} host ${others})
-    if(NOT adapter STREQUAL "vst2")
-        list(APPEND forbidden_${adapter} frame)
+    set(foreign ${declarations})
+    if(declarations_${adapter})
+        list(REMOVE_ITEM foreign ${declarations_${adapter}})
     endif()
+    set(forbidden_${adapter} host ${others} ${foreign})
 endforeach()
 
 # The wide units and what they may not reach.
@@ -42,7 +61,7 @@ set(baseline_headers effect/FusedMultiplyAdd.h effect/CoefficientSnapshot.h base
 
 set(problems "")
 set(checked 0)
-foreach(layer base frame effect host ${adapters})
+foreach(layer base ${declarations} effect host ${adapters})
     file(GLOB_RECURSE sources LIST_DIRECTORIES false
         "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp" "${SOURCE_DIR}/${layer}/*.c")
     foreach(source IN LISTS sources)

@@ -26,7 +26,7 @@
 #include <cstring>
 #include <vector>
 
-#include "clap/ClapInterface.h"
+#include "clapapi/ClapInterface.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 

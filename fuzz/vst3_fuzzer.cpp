@@ -17,7 +17,7 @@
 #include "effect/EffectIdentity.h"
 #include "effect/EffectState.h"
 #include "tests/reference/ShapingReference.h"
-#include "vst3/Vst3Interfaces.h"
+#include "vst3api/Vst3Interfaces.h"
 
 extern "C" ostrel::vst3::IPluginFactory* GetPluginFactory();
 

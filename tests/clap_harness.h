@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "clap/ClapInterface.h"
+#include "clapapi/ClapInterface.h"
 #include "tests/support/SkipUnavailable.h"
 
 namespace clap_testing {

@@ -11,6 +11,10 @@ set(layer_faults
     "EffectReachesTheFrame|effect/Wrong\\.h: #include \"frame/BaseEffect\\.h\""
     "AdapterReachesAnotherAdapter|clap/Wrong\\.h: #include \"vst2/Ostrel\\.h\""
     "AdapterReachesTheVst2Frame|lv2/Wrong\\.h: #include \"frame/Descriptor\\.h\""
+    "AdapterReachesAnotherFormatsDeclarations|vst3/Wrong\\.h: #include \"clapapi/ClapInterface\\.h\""
+    "EffectReachesAFormatsDeclarations|effect/WrongDeclarations\\.h: #include \"vst3api/Vst3Types\\.h\""
+    "DeclarationsReachTheEffect|vst3api/Wrong\\.h: #include \"effect/EffectModel\\.h\""
+    "HostReachesAnAdapter|host/Wrong\\.h: #include \"vst3/Vst3Processor\\.h\""
     "WideUnitReachesABaselineHeader|effect/ShapingWideAvx\\.cpp: reaches \"effect/CoefficientSnapshot\\.h\"")
 foreach(fault IN LISTS layer_faults)
     string(REPLACE "|" ";" fault "${fault}")

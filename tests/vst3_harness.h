@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tests/support/SkipUnavailable.h"
-#include "vst3/Vst3Interfaces.h"
+#include "vst3api/Vst3Interfaces.h"
 
 namespace vst3_testing {
 

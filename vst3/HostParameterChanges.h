@@ -17,7 +17,7 @@
 
 #include "effect/EffectModel.h"
 #include "effect/ParameterChange.h"
-#include "vst3/Vst3Interfaces.h"
+#include "vst3api/Vst3Interfaces.h"
 
 namespace ostrel::vst3 {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vst3/Vst3Interfaces.h"
+#include "vst3api/Vst3Interfaces.h"
 
 namespace ostrel::vst3 {
 

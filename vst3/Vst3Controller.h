@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "vst3/Vst3Interfaces.h"
 #include "vst3/Vst3Layout.h"
+#include "vst3api/Vst3Interfaces.h"
 
 namespace ostrel::vst3 {
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "vst3/Vst3Interfaces.h"
+#include "vst3api/Vst3Interfaces.h"
 
 namespace ostrel::vst3 {
 

@@ -7,7 +7,7 @@
 #include "effect/EffectIdentity.h"
 #include "effect/FactoryPrograms.h"
 #include "effect/ParameterTable.h"
-#include "vst3/Vst3Types.h"
+#include "vst3api/Vst3Types.h"
 
 namespace ostrel::vst3 {
 

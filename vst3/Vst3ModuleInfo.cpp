@@ -8,7 +8,7 @@
 #include <string>
 
 #include "effect/EffectIdentity.h"
-#include "vst3/Vst3Types.h"
+#include "vst3api/Vst3Types.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "effect/EffectModel.h"
-#include "vst3/Vst3Interfaces.h"
+#include "vst3api/Vst3Interfaces.h"
 
 namespace ostrel::vst3 {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "vst3/Vst3Types.h"
+#include "vst3api/Vst3Types.h"
 
 namespace ostrel::vst3 {
 

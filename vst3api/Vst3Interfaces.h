@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "vst3/Vst3Structs.h"
-#include "vst3/Vst3Types.h"
+#include "vst3api/Vst3Structs.h"
+#include "vst3api/Vst3Types.h"
 
 namespace ostrel::vst3 {
 

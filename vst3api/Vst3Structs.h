@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vst3/Vst3Types.h"
+#include "vst3api/Vst3Types.h"
 
 namespace ostrel::vst3 {
 
