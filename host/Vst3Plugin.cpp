@@ -1,0 +1,769 @@
+// The VST 3 loader: the bundle's binary for this platform, its module entry,
+// the factory, the first audio effect class's processor and its controller,
+// initialised with a host context, connected, the processor's state handed
+// to the controller. Values go to the controller for questions and to the
+// processor through the host's change queues, each point at its frame.
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <system_error>
+
+#include "host/DynamicLibrary.h"
+#include "host/PluginLoaders.h"
+#include "vst3api/Vst3Interfaces.h"
+
+namespace ostrel::host {
+
+using namespace ostrel::vst3;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(_WIN32)
+constexpr const char* kArchitecture = "x86_64-win";
+constexpr const char* kBinarySuffix = ".vst3";
+#elif defined(__aarch64__)
+constexpr const char* kArchitecture = "aarch64-linux";
+constexpr const char* kBinarySuffix = ".so";
+#else
+constexpr const char* kArchitecture = "x86_64-linux";
+constexpr const char* kBinarySuffix = ".so";
+#endif
+
+std::string utf8Of(const char16_t* text, size_t capacity) {
+    std::string result;
+    for (size_t i = 0; i < capacity && text[i] != 0; ++i) {
+        const uint32_t unit = text[i];
+        if (unit < 0x80) {
+            result.push_back(static_cast<char>(unit));
+        } else if (unit < 0x800) {
+            result.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+            result.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else {
+            // Surrogates are passed on as they are: a name needs no more.
+            result.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+            result.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+            result.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        }
+    }
+    return result;
+}
+
+std::string classIdText(const char* id) {
+    static const char digits[] = "0123456789ABCDEF";
+    // Back to the text form's byte order (Windows keeps the GUID's).
+#if defined(_WIN32)
+    const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+#else
+    const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+#endif
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t byte = static_cast<uint8_t>(id[order[i]]);
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+// Host objects live as long as the plug-in; their counts are kept, never
+// used to free them.
+template <typename Interface>
+class HostObject : public Interface {
+public:
+    tresult OSTREL_VST3_CALL queryInterface(const char* iid, void** obj) override {
+        *obj = nullptr;
+        if (sameTuid(iid, kFUnknownIid) || sameTuid(iid, interfaceId())) {
+            *obj = static_cast<Interface*>(this);
+            return kResultOk;
+        }
+        return kNoInterface;
+    }
+    uint32_t OSTREL_VST3_CALL addRef() override { return 1; }
+    uint32_t OSTREL_VST3_CALL release() override { return 1; }
+
+protected:
+    virtual const Tuid& interfaceId() const = 0;
+};
+
+class HostContext final : public HostObject<IHostApplication> {
+public:
+    tresult OSTREL_VST3_CALL getName(TChar* name) override {
+        const char16_t text[] = u"ostrel command-line host";
+        std::memcpy(name, text, sizeof text);
+        return kResultOk;
+    }
+    tresult OSTREL_VST3_CALL createInstance(char*, char*, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+protected:
+    const Tuid& interfaceId() const override { return kIHostApplicationIid; }
+};
+
+class EditHandler final : public HostObject<IComponentHandler> {
+public:
+    tresult OSTREL_VST3_CALL beginEdit(ParamID) override { return kResultOk; }
+    tresult OSTREL_VST3_CALL performEdit(ParamID, ParamValue) override { return kResultOk; }
+    tresult OSTREL_VST3_CALL endEdit(ParamID) override { return kResultOk; }
+    tresult OSTREL_VST3_CALL restartComponent(int32_t) override { return kResultOk; }
+
+protected:
+    const Tuid& interfaceId() const override { return kIComponentHandlerIid; }
+};
+
+class MemoryStream final : public HostObject<IBStream> {
+public:
+    MemoryStream() = default;
+    explicit MemoryStream(const std::vector<uint8_t>& content) : bytes(content) {}
+
+    tresult OSTREL_VST3_CALL read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override {
+        if (numBytesRead != nullptr) {
+            *numBytesRead = 0;
+        }
+        if (numBytes < 0 || buffer == nullptr) {
+            return kInvalidArgument;
+        }
+        const int64_t available = static_cast<int64_t>(bytes.size()) - position;
+        const int64_t count = available < numBytes ? (available > 0 ? available : 0) : numBytes;
+        if (count > 0) {
+            std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(count));
+        }
+        position += count;
+        if (numBytesRead != nullptr) {
+            *numBytesRead = static_cast<int32_t>(count);
+        }
+        return kResultOk;
+    }
+    tresult OSTREL_VST3_CALL write(void* buffer, int32_t numBytes,
+                                   int32_t* numBytesWritten) override {
+        if (numBytes < 0 || (numBytes > 0 && buffer == nullptr)) {
+            return kInvalidArgument;
+        }
+        const size_t end = static_cast<size_t>(position) + static_cast<size_t>(numBytes);
+        if (bytes.size() < end) {
+            bytes.resize(end);
+        }
+        if (numBytes > 0) {
+            std::memcpy(bytes.data() + position, buffer, static_cast<size_t>(numBytes));
+        }
+        position = static_cast<int64_t>(end);
+        if (numBytesWritten != nullptr) {
+            *numBytesWritten = numBytes;
+        }
+        return kResultOk;
+    }
+    tresult OSTREL_VST3_CALL seek(int64_t pos, int32_t mode, int64_t* result) override {
+        int64_t target = pos;
+        if (mode == kSeekCur) {
+            target += position;
+        } else if (mode == kSeekEnd) {
+            target += static_cast<int64_t>(bytes.size());
+        } else if (mode != kSeekSet) {
+            return kInvalidArgument;
+        }
+        if (target < 0) {
+            return kResultFalse;
+        }
+        position = target;
+        if (result != nullptr) {
+            *result = position;
+        }
+        return kResultOk;
+    }
+    tresult OSTREL_VST3_CALL tell(int64_t* pos) override {
+        if (pos == nullptr) {
+            return kInvalidArgument;
+        }
+        *pos = position;
+        return kResultOk;
+    }
+
+    std::vector<uint8_t> bytes;
+    int64_t position = 0;
+
+protected:
+    const Tuid& interfaceId() const override { return kIBStreamIid; }
+};
+
+// One parameter's points in one call.
+class ValueQueue final : public HostObject<IParamValueQueue> {
+public:
+    explicit ValueQueue(ParamID id) : id_(id) { points.reserve(16); }
+    ParamID OSTREL_VST3_CALL getParameterId() override { return id_; }
+    int32_t OSTREL_VST3_CALL getPointCount() override {
+        return static_cast<int32_t>(points.size());
+    }
+    tresult OSTREL_VST3_CALL getPoint(int32_t index, int32_t& sampleOffset,
+                                      ParamValue& value) override {
+        if (index < 0 || index >= getPointCount()) {
+            return kResultFalse;
+        }
+        sampleOffset = points[static_cast<size_t>(index)].first;
+        value = points[static_cast<size_t>(index)].second;
+        return kResultOk;
+    }
+    tresult OSTREL_VST3_CALL addPoint(int32_t sampleOffset, ParamValue value,
+                                      int32_t& index) override {
+        index = getPointCount();
+        points.push_back({sampleOffset, value});
+        return kResultOk;
+    }
+
+    std::vector<std::pair<int32_t, double>> points;
+
+protected:
+    const Tuid& interfaceId() const override { return kIParamValueQueueIid; }
+
+private:
+    ParamID id_;
+};
+
+// The changes of one call: a queue per parameter that has points, in the
+// order their first points came.
+class ChangeQueues final : public HostObject<IParameterChanges> {
+public:
+    int32_t OSTREL_VST3_CALL getParameterCount() override {
+        return static_cast<int32_t>(used_.size());
+    }
+    IParamValueQueue* OSTREL_VST3_CALL getParameterData(int32_t index) override {
+        if (index < 0 || index >= getParameterCount()) {
+            return nullptr;
+        }
+        return used_[static_cast<size_t>(index)];
+    }
+    IParamValueQueue* OSTREL_VST3_CALL addParameterData(const ParamID& id,
+                                                        int32_t& index) override {
+        ValueQueue& found = queue(id);
+        for (size_t at = 0; at < used_.size(); ++at) {
+            if (used_[at] == &found) {
+                index = static_cast<int32_t>(at);
+                return &found;
+            }
+        }
+        index = static_cast<int32_t>(used_.size());
+        used_.push_back(&found);
+        return &found;
+    }
+
+    void add(ParamID id, int32_t offset, double value) {
+        int32_t index = 0;
+        static_cast<ValueQueue*>(addParameterData(id, index))->points.push_back({offset, value});
+    }
+    void clear() {
+        for (ValueQueue* used : used_) {
+            used->points.clear();
+        }
+        used_.clear();
+    }
+    bool empty() const { return used_.empty(); }
+    // Every queue's last point, as (ID, value).
+    std::vector<std::pair<ParamID, double>> lastValues() const {
+        std::vector<std::pair<ParamID, double>> values;
+        for (ValueQueue* used : used_) {
+            if (!used->points.empty()) {
+                values.push_back({used->getParameterId(), used->points.back().second});
+            }
+        }
+        return values;
+    }
+
+protected:
+    const Tuid& interfaceId() const override { return kIParameterChangesIid; }
+
+private:
+    ValueQueue& queue(ParamID id) {
+        for (ValueQueue& existing : queues_) {
+            if (existing.getParameterId() == id) {
+                return existing;
+            }
+        }
+        queues_.emplace_back(id);
+        return queues_.back();
+    }
+
+    std::deque<ValueQueue> queues_;
+    std::vector<ValueQueue*> used_;
+};
+
+using InitFunction = bool (*)(void*);
+using ExitFunction = bool (*)();
+using FactoryFunction = IPluginFactory* (*)();
+
+template <typename Function>
+Function functionOf(void* symbol) {
+    Function function = nullptr;
+    static_assert(sizeof(function) == sizeof(symbol), "function and data pointers differ");
+    std::memcpy(&function, &symbol, sizeof function);
+    return function;
+}
+
+class Vst3Plugin final : public HostedPlugin {
+public:
+    Vst3Plugin(std::string binary, void* library) : binary_(std::move(binary)), library_(library) {}
+
+    ~Vst3Plugin() override {
+        deactivate();
+        if (processorConnection_ != nullptr && controllerConnection_ != nullptr) {
+            processorConnection_->disconnect(controllerConnection_);
+            controllerConnection_->disconnect(processorConnection_);
+        }
+        if (controller_ != nullptr) {
+            controller_->setComponentHandler(nullptr);
+        }
+        for (FUnknown* held :
+             {static_cast<FUnknown*>(processorConnection_),
+              static_cast<FUnknown*>(controllerConnection_), static_cast<FUnknown*>(units_),
+              static_cast<FUnknown*>(processor_)}) {
+            if (held != nullptr) {
+                held->release();
+            }
+        }
+        if (controller_ != nullptr) {
+            if (separateController_) {
+                controller_->terminate();
+            }
+            controller_->release();
+        }
+        if (component_ != nullptr) {
+            component_->terminate();
+            component_->release();
+        }
+        if (factory_ != nullptr) {
+            factory_->release();
+        }
+        if (library_ != nullptr) {
+#if defined(_WIN32)
+            auto exit = functionOf<ExitFunction>(findSymbol(library_, "ExitDll"));
+#else
+            auto exit = functionOf<ExitFunction>(findSymbol(library_, "ModuleExit"));
+#endif
+            if (exit != nullptr) {
+                exit();
+            }
+            unloadLibrary(library_);
+        }
+    }
+
+    // The entry, the factory and one instance; false with the reason.
+    bool create(std::string& error) {
+#if defined(_WIN32)
+        auto init = functionOf<ExitFunction>(findSymbol(library_, "InitDll"));
+        if (init != nullptr && !init()) {
+            error = binary_ + ": InitDll failed";
+            return false;
+        }
+#else
+        auto init = functionOf<InitFunction>(findSymbol(library_, "ModuleEntry"));
+        if (init == nullptr) {
+            error = binary_ + ": no ModuleEntry; not a VST 3 module";
+            return false;
+        }
+        if (!init(library_)) {
+            error = binary_ + ": ModuleEntry failed";
+            return false;
+        }
+#endif
+        auto getFactory = functionOf<FactoryFunction>(findSymbol(library_, "GetPluginFactory"));
+        if (getFactory == nullptr) {
+            error = binary_ + ": no GetPluginFactory; not a VST 3 module";
+            return false;
+        }
+        factory_ = getFactory();
+        if (factory_ == nullptr) {
+            error = binary_ + ": GetPluginFactory gave no factory";
+            return false;
+        }
+        PFactoryInfo factoryInfo{};
+        if (factory_->getFactoryInfo(&factoryInfo) == kResultOk) {
+            vendor_ = std::string(factoryInfo.vendor, strnlen(factoryInfo.vendor, 64));
+        }
+        PClassInfo info{};
+        bool found = false;
+        const int32_t classes = factory_->countClasses();
+        for (int32_t index = 0; index < classes && index < 1024 && !found; ++index) {
+            PClassInfo candidate{};
+            if (factory_->getClassInfo(index, &candidate) == kResultOk &&
+                std::strncmp(candidate.category, kAudioEffectClass, sizeof candidate.category) ==
+                    0) {
+                info = candidate;
+                found = true;
+                classIndex_ = index;
+            }
+        }
+        if (!found) {
+            error = binary_ + ": its factory offers no audio effect class";
+            return false;
+        }
+        name_ = std::string(info.name, strnlen(info.name, sizeof info.name));
+        std::memcpy(classId_, info.cid, 16);
+        return createInstance(error);
+    }
+
+    PluginFormat format() const override { return PluginFormat::vst3; }
+
+    PluginIdentity identity() const override {
+        PluginIdentity identity;
+        identity.name = name_;
+        identity.vendor = vendor_;
+        identity.id = classIdText(classId_);
+        void* object = nullptr;
+        if (factory_->queryInterface(kIPluginFactory2Iid.bytes, &object) == kResultOk &&
+            object != nullptr) {
+            auto* second = static_cast<IPluginFactory2*>(object);
+            PClassInfo2 info{};
+            if (second->getClassInfo2(classIndex_, &info) == kResultOk) {
+                identity.version = std::string(info.version, strnlen(info.version, 64));
+                const std::string vendor(info.vendor, strnlen(info.vendor, 64));
+                if (!vendor.empty()) {
+                    identity.vendor = vendor;
+                }
+            }
+            second->release();
+        }
+        return identity;
+    }
+
+    std::string modulePath() const override { return binary_; }
+    int32_t inputChannels() const override { return mainBusChannels(kInput); }
+    int32_t outputChannels() const override { return mainBusChannels(kOutput); }
+    int32_t latency() const override {
+        return static_cast<int32_t>(processor_->getLatencySamples());
+    }
+
+    double value(size_t index) const override {
+        return controller_->getParamNormalized(parameters_[index].id);
+    }
+
+    std::string valueText(size_t index, double value) const override {
+        String128 text = {};
+        if (controller_->getParamStringByValue(parameters_[index].id, value, text) != kResultOk) {
+            return std::string();
+        }
+        return utf8Of(text, 128);
+    }
+
+    void setValue(size_t index, double value) override {
+        const ParamID id = parameters_[index].id;
+        controller_->setParamNormalized(id, value);
+        pending_.add(id, 0, value);
+        if (processing_) {
+            deliverPending();
+        }
+    }
+
+    std::vector<std::string> programs() const override {
+        std::vector<std::string> names;
+        ProgramListInfo list{};
+        if (units_ == nullptr || units_->getProgramListCount() < 1 ||
+            units_->getProgramListInfo(0, list) != kResultOk) {
+            return names;
+        }
+        for (int32_t index = 0; index < list.programCount && index < 4096; ++index) {
+            String128 name = {};
+            units_->getProgramName(list.id, index, name);
+            names.push_back(utf8Of(name, 128));
+        }
+        return names;
+    }
+
+    int32_t currentProgram() const override {
+        const size_t program = programParameter();
+        if (program == parameters_.size()) {
+            return -1;
+        }
+        const int32_t steps = parameters_[program].steps;
+        const double value = this->value(program);
+        return static_cast<int32_t>(value * steps + 0.5);
+    }
+
+    // Through the program-change parameter, as hosts select a program.
+    bool selectProgram(int32_t index) override {
+        const size_t program = programParameter();
+        if (program == parameters_.size() || index < 0 || index > parameters_[program].steps) {
+            return false;
+        }
+        const int32_t steps = parameters_[program].steps;
+        setValue(program, steps > 0 ? static_cast<double>(index) / steps : 0.0);
+        return true;
+    }
+
+    std::vector<uint8_t> saveState() override {
+        deliverPending();
+        MemoryStream stream;
+        if (component_->getState(&stream) != kResultOk) {
+            return {};
+        }
+        return stream.bytes;
+    }
+
+    bool restoreState(const std::vector<uint8_t>& state) override {
+        deliverPending();
+        MemoryStream stream(state);
+        if (component_->setState(&stream) != kResultOk) {
+            return false;
+        }
+        MemoryStream copy(state);
+        controller_->setComponentState(&copy);
+        return true;
+    }
+
+    void prepare(double sampleRate, int32_t maxFrames) override {
+        sampleRate_ = sampleRate;
+        maxFrames_ = maxFrames;
+    }
+
+    bool activate() override {
+        const double sampleRate = sampleRate_;
+        const int32_t maxFrames = maxFrames_;
+        deactivate();
+        SpeakerArrangement in[1] = {inputChannels() == 1 ? kMono : kStereo};
+        SpeakerArrangement out[1] = {kStereo};
+        processor_->setBusArrangements(in, 1, out, 1);
+        ProcessSetup setup{kOffline, kSample32, maxFrames, sampleRate};
+        if (processor_->setupProcessing(setup) != kResultOk) {
+            return false;
+        }
+        component_->activateBus(kAudio, kInput, 0, 1);
+        component_->activateBus(kAudio, kOutput, 0, 1);
+        if (component_->setActive(1) != kResultOk) {
+            return false;
+        }
+        active_ = true;
+        processor_->setProcessing(1);
+        processing_ = true;
+        deliverPending();
+        return true;
+    }
+
+    void deactivate() override {
+        if (processing_) {
+            processor_->setProcessing(0);
+            processing_ = false;
+        }
+        if (active_) {
+            component_->setActive(0);
+            active_ = false;
+        }
+    }
+
+    void process(const float* const* inputs, float* const* outputs, int32_t frames,
+                 const TimedChange* changes, size_t changeCount) override {
+        ChangeQueues& queues = pending_;
+        for (size_t i = 0; i < changeCount; ++i) {
+            queues.add(parameters_[changes[i].index].id, changes[i].frame, changes[i].value);
+        }
+        float* in[2] = {const_cast<float*>(inputs[0]), const_cast<float*>(inputs[1])};
+        float* out[2] = {outputs[0], outputs[1]};
+        AudioBusBuffers inBus{};
+        inBus.numChannels = inputChannels() == 1 ? 1 : 2;
+        inBus.channelBuffers32 = in;
+        AudioBusBuffers outBus{};
+        outBus.numChannels = 2;
+        outBus.channelBuffers32 = out;
+        ProcessData data{};
+        data.processMode = kOffline;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = frames;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        data.inputParameterChanges = &queues;
+        data.outputParameterChanges = &outputChanges_;
+        processor_->process(data);
+        finishCall(queues);
+    }
+
+private:
+    bool createInstance(std::string& error) {
+        void* object = nullptr;
+        if (factory_->createInstance(classId_, kIComponentIid.bytes, &object) != kResultOk ||
+            object == nullptr) {
+            error = binary_ + ": the factory made no processor";
+            return false;
+        }
+        component_ = static_cast<IComponent*>(object);
+        if (component_->initialize(&context_) != kResultOk) {
+            error = binary_ + ": the processor refused to initialise";
+            return false;
+        }
+        object = nullptr;
+        if (component_->queryInterface(kIAudioProcessorIid.bytes, &object) != kResultOk ||
+            object == nullptr) {
+            error = binary_ + ": the component is no audio processor";
+            return false;
+        }
+        processor_ = static_cast<IAudioProcessor*>(object);
+        // A controller of its own class, or the component itself.
+        object = nullptr;
+        char controllerId[16] = {};
+        if (component_->getControllerClassId(controllerId) == kResultOk &&
+            factory_->createInstance(controllerId, kIEditControllerIid.bytes, &object) ==
+                kResultOk &&
+            object != nullptr) {
+            controller_ = static_cast<IEditController*>(object);
+            separateController_ = true;
+            if (controller_->initialize(&context_) != kResultOk) {
+                error = binary_ + ": the controller refused to initialise";
+                return false;
+            }
+        } else if (component_->queryInterface(kIEditControllerIid.bytes, &object) == kResultOk &&
+                   object != nullptr) {
+            controller_ = static_cast<IEditController*>(object);
+        } else {
+            error = binary_ + ": no edit controller";
+            return false;
+        }
+        object = nullptr;
+        if (controller_->queryInterface(kIUnitInfoIid.bytes, &object) == kResultOk) {
+            units_ = static_cast<IUnitInfo*>(object);
+        }
+        if (separateController_) {
+            object = nullptr;
+            component_->queryInterface(kIConnectionPointIid.bytes, &object);
+            processorConnection_ = static_cast<IConnectionPoint*>(object);
+            object = nullptr;
+            controller_->queryInterface(kIConnectionPointIid.bytes, &object);
+            controllerConnection_ = static_cast<IConnectionPoint*>(object);
+            if (processorConnection_ != nullptr && controllerConnection_ != nullptr) {
+                processorConnection_->connect(controllerConnection_);
+                controllerConnection_->connect(processorConnection_);
+            }
+        }
+        controller_->setComponentHandler(&handler_);
+        MemoryStream state;
+        if (component_->getState(&state) == kResultOk) {
+            state.position = 0;
+            controller_->setComponentState(&state);
+        }
+        const int32_t count = controller_->getParameterCount();
+        for (int32_t index = 0; index < count && index < 65536; ++index) {
+            ParameterInfo info{};
+            if (controller_->getParameterInfo(index, info) != kResultOk) {
+                continue;
+            }
+            PluginParameter parameter{};
+            parameter.id = info.id;
+            parameter.name = utf8Of(info.title, 128);
+            parameter.label = utf8Of(info.units, 128);
+            parameter.minimum = controller_->normalizedParamToPlain(info.id, 0.0);
+            parameter.maximum = controller_->normalizedParamToPlain(info.id, 1.0);
+            parameter.defaultValue = info.defaultNormalizedValue;
+            parameter.steps = info.stepCount;
+            parameter.automatable = (info.flags & kParameterCanAutomate) != 0;
+            parameter.bypass = (info.flags & kParameterIsBypass) != 0;
+            parameter.program = (info.flags & kParameterIsProgramChange) != 0;
+            parameters_.push_back(parameter);
+        }
+        return true;
+    }
+
+    int32_t mainBusChannels(BusDirection direction) const {
+        BusInfo bus{};
+        if (component_->getBusCount(kAudio, direction) < 1 ||
+            component_->getBusInfo(kAudio, direction, 0, bus) != kResultOk) {
+            return 0;
+        }
+        return bus.channelCount;
+    }
+
+    size_t programParameter() const {
+        for (size_t index = 0; index < parameters_.size(); ++index) {
+            if (parameters_[index].program) {
+                return index;
+            }
+        }
+        return parameters_.size();
+    }
+
+    // Values set outside processing reach the processor in a call without
+    // audio; a processor that is not running gets them once it runs.
+    void deliverPending() {
+        if (!processing_ || pending_.empty()) {
+            return;
+        }
+        ProcessData data{};
+        data.processMode = kOffline;
+        data.symbolicSampleSize = kSample32;
+        data.inputParameterChanges = &pending_;
+        data.outputParameterChanges = &outputChanges_;
+        processor_->process(data);
+        finishCall(pending_);
+    }
+
+    // The controller follows what the processor was sent and what it sent.
+    void finishCall(ChangeQueues& sent) {
+        for (const auto& [id, value] : sent.lastValues()) {
+            controller_->setParamNormalized(id, value);
+        }
+        for (const auto& [id, value] : outputChanges_.lastValues()) {
+            controller_->setParamNormalized(id, value);
+        }
+        sent.clear();
+        outputChanges_.clear();
+    }
+
+    std::string binary_;
+    void* library_;
+    IPluginFactory* factory_ = nullptr;
+    int32_t classIndex_ = 0;
+    char classId_[16] = {};
+    std::string name_;
+    std::string vendor_;
+    IComponent* component_ = nullptr;
+    IAudioProcessor* processor_ = nullptr;
+    IEditController* controller_ = nullptr;
+    bool separateController_ = false;
+    IUnitInfo* units_ = nullptr;
+    IConnectionPoint* processorConnection_ = nullptr;
+    IConnectionPoint* controllerConnection_ = nullptr;
+    HostContext context_;
+    EditHandler handler_;
+    ChangeQueues pending_;
+    ChangeQueues outputChanges_;
+    bool active_ = false;
+    bool processing_ = false;
+};
+
+// The binary in a bundle: Contents/<architecture>/<bundle name>.so (.vst3
+// on Windows); a file is taken as the binary itself.
+std::string binaryOf(const std::string& path, std::string& error) {
+    std::error_code fileError;
+    if (!fs::is_directory(path, fileError)) {
+        return path;
+    }
+    const fs::path bundle(path);
+    const fs::path binary =
+        bundle / "Contents" / kArchitecture / (bundle.stem().string() + kBinarySuffix);
+    if (!fs::is_regular_file(binary, fileError)) {
+        error = path + ": a VST 3 bundle without " + binary.lexically_relative(bundle).string() +
+                ", its binary for this platform";
+        return std::string();
+    }
+    return binary.string();
+}
+
+}  // namespace
+
+std::unique_ptr<HostedPlugin> openVst3Plugin(const std::string& path, std::string& error) {
+    const std::string binary = binaryOf(path, error);
+    if (binary.empty()) {
+        return nullptr;
+    }
+    std::string reason;
+    void* library = loadLibrary(binary, reason);
+    if (library == nullptr) {
+        error = binary + ": cannot load it as a VST 3 module: " + reason;
+        return nullptr;
+    }
+    auto plugin = std::make_unique<Vst3Plugin>(binary, library);
+    if (!plugin->create(error)) {
+        return nullptr;
+    }
+    return plugin;
+}
+
+}  // namespace ostrel::host
