@@ -36,6 +36,7 @@ ostrel_blackbox_test(ostrel_cli_tests
     cli_render_test.cpp
     cli_info_test.cpp
     cli_curve_test.cpp
+    cli_formats_test.cpp
     cli_validate_test.cpp)
 target_link_libraries(ostrel_cli_tests PRIVATE nlohmann_json::nlohmann_json ${SNDFILE_LIBRARY} util)
 target_include_directories(ostrel_cli_tests SYSTEM PRIVATE ${SNDFILE_INCLUDE_DIR})
@@ -46,6 +47,15 @@ target_compile_definitions(ostrel_cli_tests PRIVATE
     OSTREL_FIXTURE_DIR="${CMAKE_CURRENT_BINARY_DIR}/fixtures"
     OSTREL_PROJECT_VERSION="${PROJECT_VERSION}")
 add_dependencies(ostrel_cli_tests ostrel_cli ${OSTREL_TEST_EFFECTS})
+# The other formats' built plug-ins, for the tests that render through all.
+target_compile_definitions(ostrel_cli_tests PRIVATE
+    OSTREL_VST3_BUNDLE="${OSTREL_VST3_BUNDLE_DIR}"
+    OSTREL_CLAP_FILE="$<TARGET_FILE:ostrel_clap>")
+add_dependencies(ostrel_cli_tests ostrel_vst3 ostrel_clap)
+if(TARGET ostrel_lv2)
+    target_compile_definitions(ostrel_cli_tests PRIVATE OSTREL_LV2_BUNDLE="${OSTREL_LV2_BUNDLE_DIR}")
+    add_dependencies(ostrel_cli_tests ostrel_lv2)
+endif()
 
 # The manual page host/cli/ostrel.1 documents every command and option that
 # the built tool's own help lists; a page without one of them must fail.

@@ -6,14 +6,11 @@
 #include <fstream>
 #include <iostream>
 
-#include "frame/Opcodes.h"
 #include "host/HostCallback.h"
 #include "host/cli/CliError.h"
 #include "host/cli/CurveChart.h"
 #include "host/cli/HostedEffect.h"
 #include "host/cli/PendingOutput.h"
-
-using namespace ostrel::frame;
 
 namespace ostrel::cli {
 
@@ -33,14 +30,14 @@ std::vector<float> ramp(int points) {
 // The whole ramp goes through the module in one call, as one block of a
 // host: whole groups of eight frames take the effect's wide path, a last
 // partial group its scalar path.
-MeasuredCurve measure(const ostrel::host::EffectInstance& effect, const std::vector<float>& inputs,
+MeasuredCurve measure(ostrel::host::HostedPlugin& plugin, const std::vector<float>& inputs,
                       std::string name) {
     std::vector<float> left(inputs), right(inputs);
     MeasuredCurve curve{std::move(name), std::vector<float>(inputs.size()),
                         std::vector<float>(inputs.size())};
-    float* in[2] = {left.data(), right.data()};
+    const float* in[2] = {left.data(), right.data()};
     float* out[2] = {curve.left.data(), curve.right.data()};
-    effect.processReplacing(in, out, static_cast<int32_t>(inputs.size()));
+    plugin.process(in, out, static_cast<int32_t>(inputs.size()), nullptr, 0);
     return curve;
 }
 
@@ -94,43 +91,44 @@ CLI::App* addCurveCommand(CLI::App& app, CurveOptions& options) {
         ->type_name("HZ")
         ->check(CLI::Range(1.0, 1e7).description(""));
     command
-        ->add_option("--module", options.module,
-                     "VST 2 effect module to measure (default: ostrel.so beside this program)")
+        ->add_option("--plugin,--module", options.module,
+                     "Plug-in to measure: a VST 2 module, a .vst3 bundle, a .clap file, an .lv2 "
+                     "bundle or an LV2 URI (default: ostrel.so beside this program)")
         ->type_name("PATH");
     return command;
 }
 
 int runCurve(const CurveOptions& options) {
-    HostedEffect effect(modulePathFrom(options.module));
-    effect.requireStereoEffect();
-    const ostrel::host::EffectInstance& instance = effect.instance();
+    const std::unique_ptr<ostrel::host::HostedPlugin> plugin =
+        openPlugin(modulePathFrom(options.module));
+    requireStereoEffect(*plugin);
     ostrel::host::HostCallback::setProcessLevel(ostrel::host::ProcessLevel::offline);
-    effect.open(options.sampleRate, options.points);
-    const ResolvedSettings settings = resolveSettings(instance, options.settings);
+    plugin->prepare(options.sampleRate, options.points);
+    const ResolvedSettings settings = resolveSettings(*plugin, options.settings);
 
     CurveSet set;
     set.inputs = ramp(options.points);
     std::string subtitle;
     if (options.allPrograms) {
-        const std::vector<std::string> names = programNames(instance);
+        const std::vector<std::string> names = plugin->programs();
         if (names.empty()) {
             throw CliError("--all-programs: the module has no programs");
         }
-        effect.resume();
+        plugin->activate();
         for (size_t i = 0; i < names.size(); ++i) {
-            instance.dispatch(effSetProgram, 0, static_cast<intptr_t>(i));
-            applyAssignments(instance, settings.assignments);
-            set.curves.push_back(measure(instance, set.inputs, names[i]));
+            plugin->selectProgram(static_cast<int32_t>(i));
+            applyAssignments(*plugin, settings.assignments);
+            set.curves.push_back(measure(*plugin, set.inputs, names[i]));
         }
-        effect.suspend();
+        plugin->deactivate();
         subtitle =
             names.size() == 1 ? "its program" : "all " + std::to_string(names.size()) + " programs";
     } else {
-        applySettings(instance, settings);
-        std::string name = instance.programName();
-        effect.resume();
-        set.curves.push_back(measure(instance, set.inputs, name.empty() ? "output" : name));
-        effect.suspend();
+        applySettings(*plugin, settings);
+        std::string name = currentProgramName(*plugin);
+        plugin->activate();
+        set.curves.push_back(measure(*plugin, set.inputs, name.empty() ? "output" : name));
+        plugin->deactivate();
         subtitle = name.empty() ? "current settings" : "program " + name;
     }
     const std::string changes = settingsText(options.settings);
@@ -139,9 +137,9 @@ int runCurve(const CurveOptions& options) {
     }
 
     if (!options.svgPath.empty()) {
-        std::string effectName = instance.effectName();
+        std::string effectName = plugin->identity().name;
         if (effectName.empty()) {
-            effectName = std::filesystem::path(effect.path()).filename().string();
+            effectName = std::filesystem::path(plugin->modulePath()).filename().string();
         }
         char footnote[160];
         std::snprintf(footnote, sizeof footnote,

@@ -5,13 +5,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/Opcodes.h"
 #include "host/cli/CliError.h"
-
-using namespace ostrel::frame;
 
 namespace ostrel::cli {
 
@@ -70,12 +68,45 @@ std::string listed(const std::vector<std::string>& names) {
     return list;
 }
 
-std::vector<std::string> parameterNames(const ostrel::host::EffectInstance& effect) {
+std::vector<std::string> parameterNames(const ostrel::host::HostedPlugin& plugin) {
     std::vector<std::string> names;
-    for (int32_t i = 0; i < effect.descriptor()->numParams; ++i) {
-        names.push_back(effect.parameterName(i));
+    for (const ostrel::host::PluginParameter& parameter : plugin.parameters()) {
+        names.push_back(parameter.name);
     }
     return names;
+}
+
+// NAME=VALUE against the names; option is the option's name for messages.
+ParameterAssignment parseAssignment(const std::vector<std::string>& names,
+                                    const std::string& option, const std::string& assignment,
+                                    const std::string& given) {
+    const size_t equals = assignment.rfind('=');
+    if (equals == std::string::npos || equals == 0) {
+        throw CliError(option + " " + given + ": expected NAME=VALUE, for example --set Wet=0.5");
+    }
+    const std::string name = assignment.substr(0, equals);
+    const std::string valueText = trimmed(assignment.substr(equals + 1));
+    const int32_t index = findByNameOrIndex(names, name);
+    if (index < 0) {
+        throw CliError(option + " " + given + ": unknown parameter \"" + name +
+                       "\"; the module's parameters are " +
+                       (names.empty() ? std::string("none") : listed(names)) +
+                       (names.empty()
+                            ? std::string()
+                            : " (or an index from 0 to " + std::to_string(names.size() - 1) + ")"));
+    }
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(valueText.c_str(), &end);
+    if (valueText.empty() || end != valueText.c_str() + valueText.size() || errno == ERANGE ||
+        !std::isfinite(value)) {
+        throw CliError(option + " " + given + ": the value \"" + valueText + "\" is not a number");
+    }
+    if (value < 0.0 || value > 1.0) {
+        throw CliError(option + " " + given + ": the value " + valueText +
+                       " is outside 0 to 1 (parameter values are normalised)");
+    }
+    return ParameterAssignment{index, static_cast<float>(value)};
 }
 
 }  // namespace
@@ -97,30 +128,19 @@ void addSettingOptions(CLI::App& command, EffectSettings& settings) {
         ->type_name("NAME=VALUE");
 }
 
-std::vector<std::string> programNames(const ostrel::host::EffectInstance& effect) {
-    const int32_t count = effect.descriptor()->numPrograms;
-    std::vector<std::string> names;
-    bool indexed = true;
-    for (int32_t i = 0; i < count && indexed; ++i) {
-        char buffer[256] = {};
-        indexed = effect.dispatch(effGetProgramNameIndexed, i, -1, buffer) != 0;
-        names.push_back(textFrom(buffer, sizeof buffer));
-    }
-    if (indexed) {
-        return names;
-    }
-    names.clear();
-    const intptr_t current = effect.dispatch(effGetProgram);
-    for (int32_t i = 0; i < count; ++i) {
-        effect.dispatch(effSetProgram, 0, i);
-        names.push_back(effect.programName());
-    }
-    effect.dispatch(effSetProgram, 0, current);
-    return names;
+void addAutomationOption(CLI::App& command, EffectSettings& settings) {
+    command
+        .add_option("--automate", settings.automation,
+                    "Change a parameter at a frame of the input: FRAME:NAME=VALUE, the frame "
+                    "counted from 0, the name and value as for --set; each format gets it "
+                    "through its own mechanism (VST 3 change queues, CLAP events, VST 2 and "
+                    "LV2 calls cut at the frame); repeat for more")
+        ->allow_extra_args(false)
+        ->type_name("FRAME:NAME=VALUE");
 }
 
-int32_t resolveProgram(const ostrel::host::EffectInstance& effect, const std::string& text) {
-    const std::vector<std::string> names = programNames(effect);
+int32_t resolveProgram(const ostrel::host::HostedPlugin& plugin, const std::string& text) {
+    const std::vector<std::string> names = plugin.programs();
     if (names.empty()) {
         throw CliError("unknown program \"" + text + "\": the module has no programs");
     }
@@ -133,69 +153,77 @@ int32_t resolveProgram(const ostrel::host::EffectInstance& effect, const std::st
     return index;
 }
 
-std::vector<ParameterAssignment> resolveAssignments(const ostrel::host::EffectInstance& effect,
+std::vector<ParameterAssignment> resolveAssignments(const ostrel::host::HostedPlugin& plugin,
                                                     const std::vector<std::string>& assignments) {
     std::vector<ParameterAssignment> resolved;
     if (assignments.empty()) {
         return resolved;
     }
-    const std::vector<std::string> names = parameterNames(effect);
+    const std::vector<std::string> names = parameterNames(plugin);
     for (const std::string& assignment : assignments) {
-        const size_t equals = assignment.rfind('=');
-        if (equals == std::string::npos || equals == 0) {
-            throw CliError("--set " + assignment +
-                           ": expected NAME=VALUE, for example --set Wet=0.5");
-        }
-        const std::string name = assignment.substr(0, equals);
-        const std::string valueText = trimmed(assignment.substr(equals + 1));
-        const int32_t index = findByNameOrIndex(names, name);
-        if (index < 0) {
-            throw CliError("--set " + assignment + ": unknown parameter \"" + name +
-                           "\"; the module's parameters are " +
-                           (names.empty() ? std::string("none") : listed(names)) +
-                           (names.empty() ? std::string()
-                                          : " (or an index from 0 to " +
-                                                std::to_string(names.size() - 1) + ")"));
-        }
-        errno = 0;
-        char* end = nullptr;
-        const double value = std::strtod(valueText.c_str(), &end);
-        if (valueText.empty() || end != valueText.c_str() + valueText.size() || errno == ERANGE ||
-            !std::isfinite(value)) {
-            throw CliError("--set " + assignment + ": the value \"" + valueText +
-                           "\" is not a number");
-        }
-        if (value < 0.0 || value > 1.0) {
-            throw CliError("--set " + assignment + ": the value " + valueText +
-                           " is outside 0 to 1 (parameter values are normalised)");
-        }
-        resolved.push_back(ParameterAssignment{index, static_cast<float>(value)});
+        resolved.push_back(parseAssignment(names, "--set", assignment, assignment));
     }
     return resolved;
 }
 
-ResolvedSettings resolveSettings(const ostrel::host::EffectInstance& effect,
+std::vector<ostrel::host::TimedChange> resolveAutomation(
+    const ostrel::host::HostedPlugin& plugin, const std::vector<std::string>& automation) {
+    std::vector<ostrel::host::TimedChange> changes;
+    const std::vector<std::string> names = parameterNames(plugin);
+    for (const std::string& change : automation) {
+        const size_t colon = change.find(':');
+        const long long frame =
+            colon == std::string::npos ? -1 : indexFrom(change.substr(0, colon));
+        if (frame < 0 || frame > INT32_MAX) {
+            throw CliError("--automate " + change +
+                           ": expected FRAME:NAME=VALUE, the frame a whole number from 0, for "
+                           "example --automate 44100:Wet=0.25");
+        }
+        const ParameterAssignment assignment =
+            parseAssignment(names, "--automate", change.substr(colon + 1), change);
+        changes.push_back(ostrel::host::TimedChange{static_cast<int32_t>(frame),
+                                                    static_cast<uint32_t>(assignment.index),
+                                                    assignment.value});
+    }
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const ostrel::host::TimedChange& a, const ostrel::host::TimedChange& b) {
+                         return a.frame < b.frame;
+                     });
+    return changes;
+}
+
+ResolvedSettings resolveSettings(const ostrel::host::HostedPlugin& plugin,
                                  const EffectSettings& settings) {
     ResolvedSettings resolved;
     if (!settings.program.empty()) {
-        resolved.program = resolveProgram(effect, settings.program);
+        resolved.program = resolveProgram(plugin, settings.program);
     }
-    resolved.assignments = resolveAssignments(effect, settings.assignments);
+    resolved.assignments = resolveAssignments(plugin, settings.assignments);
+    resolved.automation = resolveAutomation(plugin, settings.automation);
     return resolved;
 }
 
-void applySettings(const ostrel::host::EffectInstance& effect, const ResolvedSettings& settings) {
+void applySettings(ostrel::host::HostedPlugin& plugin, const ResolvedSettings& settings) {
     if (settings.program >= 0) {
-        effect.dispatch(effSetProgram, 0, settings.program);
+        plugin.selectProgram(settings.program);
     }
-    applyAssignments(effect, settings.assignments);
+    applyAssignments(plugin, settings.assignments);
 }
 
-void applyAssignments(const ostrel::host::EffectInstance& effect,
+void applyAssignments(ostrel::host::HostedPlugin& plugin,
                       const std::vector<ParameterAssignment>& assignments) {
     for (const ParameterAssignment& assignment : assignments) {
-        effect.setParameter(assignment.index, assignment.value);
+        plugin.setValue(static_cast<size_t>(assignment.index), assignment.value);
     }
+}
+
+std::string currentProgramName(const ostrel::host::HostedPlugin& plugin) {
+    const std::vector<std::string> names = plugin.programs();
+    const int32_t current = plugin.currentProgram();
+    if (current < 0 || current >= static_cast<int32_t>(names.size())) {
+        return std::string();
+    }
+    return names[static_cast<size_t>(current)];
 }
 
 }  // namespace ostrel::cli

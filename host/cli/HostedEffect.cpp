@@ -43,8 +43,43 @@ fs::path modulePathFrom(const std::string& option) {
         return defaultModulePath();
     }
     std::error_code error;
+    if (ostrel::host::formatOfPath(option) == ostrel::host::PluginFormat::lv2 &&
+        !fs::exists(option, error)) {
+        return fs::path(option);
+    }
     fs::path absolute = fs::absolute(option, error);
     return error ? fs::path(option) : absolute;
+}
+
+std::unique_ptr<ostrel::host::HostedPlugin> openPlugin(const fs::path& path) {
+    std::string reason;
+    std::unique_ptr<ostrel::host::HostedPlugin> plugin =
+        ostrel::host::HostedPlugin::open(path.string(), reason);
+    if (!plugin) {
+        throw CliError("cannot load module " + reason);
+    }
+    return plugin;
+}
+
+void requireStereoEffect(const ostrel::host::HostedPlugin& plugin) {
+    const std::string name = plugin.modulePath();
+    const int32_t inputs = plugin.inputChannels();
+    const int32_t outputs = plugin.outputChannels();
+    const ostrel::host::EffectInstance* vst2 = plugin.vst2Effect();
+    const int32_t flags = vst2 != nullptr ? vst2->descriptor()->flags : 0;
+    if ((flags & effFlagsIsSynth) != 0 || inputs == 0) {
+        throw CliError("module " + name +
+                       " is an instrument, not an effect: it takes no audio input");
+    }
+    if (outputs != 2 || inputs > 2 || inputs < 1) {
+        throw CliError("module " + name + " is not an effect with two outputs: it has " +
+                       std::to_string(inputs) + " inputs and " + std::to_string(outputs) +
+                       " outputs");
+    }
+    if (vst2 != nullptr &&
+        ((flags & effFlagsCanReplacing) == 0 || vst2->descriptor()->processReplacing == nullptr)) {
+        throw CliError("module " + name + " does not offer replacing processing");
+    }
 }
 
 HostedEffect::HostedEffect(const fs::path& path) {

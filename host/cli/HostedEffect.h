@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/EffectSession.h"
+#include "host/HostedPlugin.h"
 #include "host/ModuleLibrary.h"
 
 namespace ostrel::cli {
@@ -22,10 +23,18 @@ using namespace ostrel::frame;
 // installed tree). Throws CliError naming both places when neither exists.
 std::filesystem::path defaultModulePath();
 
-// The path given with --module or as an argument, made absolute (so that the
-// system loader never searches its library path for it); the default module
-// when the text is empty.
+// The path given with --plugin (--module) or as an argument, made absolute
+// (so that the system loader never searches its library path for it); the
+// default module when the text is empty. An LV2 URI stays as it is.
 std::filesystem::path modulePathFrom(const std::string& option);
+
+// A plug-in of the format its path names (HostedPlugin::formatOfPath).
+// Throws CliError, "cannot load module PATH: why", when it cannot be opened.
+std::unique_ptr<ostrel::host::HostedPlugin> openPlugin(const std::filesystem::path& path);
+
+// Throws CliError unless the plug-in is an effect that takes one or two
+// input channels and gives two (and, for VST 2, processes replacing).
+void requireStereoEffect(const ostrel::host::HostedPlugin& plugin);
 
 // Sets what the host callback tells a module about this tool: its name and
 // vendor, English, automation off, 44100 Hz and 512 frames until a session

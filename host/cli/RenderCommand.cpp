@@ -12,8 +12,6 @@
 #include "host/cli/ProgressBar.h"
 #include "host/cli/SoundFile.h"
 
-using namespace ostrel::frame;
-
 namespace ostrel::cli {
 
 namespace {
@@ -60,10 +58,12 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
         ".caf, ...; the input's type for other names) or that --format gives, keeping the "
         "input's encoding where the type allows it. It appears only once the render is complete "
         "(an existing OUT stays as it was until then).\n\n"
-        "Example: ostrel render guitar.wav guitar-max.wav --program Max --set Wet=0.7\n");
+        "Example: ostrel render guitar.wav guitar-max.wav --program Max --set Wet=0.7\n"
+        "         ostrel render guitar.wav out.wav --plugin Ostrel.clap --automate 44100:Wet=0\n");
     command->add_option("IN", options.input, "Input audio file (mono or stereo)")->required();
     command->add_option("OUT", options.output, "Output audio file (stereo)")->required();
     addSettingOptions(*command, options.settings);
+    addAutomationOption(*command, options.settings);
     command->add_option("--block", options.blockSize, "Frames per processing call (default 512)")
         ->type_name("N")
         ->check(CLI::Range(1, 1 << 20).description(""));
@@ -74,8 +74,9 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
                          formatChoices())
         ->type_name("TYPE[:ENC]");
     command
-        ->add_option("--module", options.module,
-                     "VST 2 effect module to use (default: ostrel.so beside this program)")
+        ->add_option("--plugin,--module", options.module,
+                     "Plug-in to use: a VST 2 module, a .vst3 bundle, a .clap file, an .lv2 "
+                     "bundle or an LV2 URI (default: ostrel.so beside this program)")
         ->type_name("PATH");
     command->add_flag("-q,--quiet", options.quiet, "Print nothing when the render succeeds");
     return command;
@@ -93,18 +94,18 @@ int runRender(const RenderOptions& options) {
         throw CliError(options.input + " has no audio channels");
     }
 
-    HostedEffect effect(modulePathFrom(options.module));
-    effect.requireStereoEffect();
-    const int32_t effectInputs = effect.descriptor().numInputs;
-    if (effectInputs == 1 && channels == 2) {
-        throw CliError("module " + effect.path() +
+    const std::unique_ptr<ostrel::host::HostedPlugin> plugin =
+        openPlugin(modulePathFrom(options.module));
+    requireStereoEffect(*plugin);
+    if (plugin->inputChannels() == 1 && channels == 2) {
+        throw CliError("module " + plugin->modulePath() +
                        " takes one input; give it a mono file rather than a stereo one");
     }
 
     ostrel::host::HostCallback::setProcessLevel(ostrel::host::ProcessLevel::offline);
-    effect.open(inputInfo.samplerate, options.blockSize);
-    const ResolvedSettings settings = resolveSettings(effect.instance(), options.settings);
-    applySettings(effect.instance(), settings);
+    plugin->prepare(inputInfo.samplerate, options.blockSize);
+    const ResolvedSettings settings = resolveSettings(*plugin, options.settings);
+    applySettings(*plugin, settings);
 
     const int outputFormat = chooseOutputFormat(options.format, options.output, inputInfo.format, 2,
                                                 inputInfo.samplerate);
@@ -120,13 +121,18 @@ int runRender(const RenderOptions& options) {
     std::vector<float> interleavedIn(block * static_cast<size_t>(channels));
     std::vector<float> left(block), right(block), outLeft(block), outRight(block);
     std::vector<float> interleavedOut(block * 2);
-    float* inputs[2] = {left.data(), right.data()};
+    std::vector<ostrel::host::TimedChange> blockChanges;
+    blockChanges.reserve(settings.automation.size());
+    const float* inputs[2] = {left.data(), right.data()};
     float* outputs[2] = {outLeft.data(), outRight.data()};
 
     InterruptGuard interruptGuard;
     ProgressBar progress(inputInfo.frames);
-    effect.resume();
+    if (!plugin->activate()) {
+        throw CliError("module " + plugin->modulePath() + " refused to start processing");
+    }
     sf_count_t done = 0;
+    size_t nextChange = 0;
     for (;;) {
         const sf_count_t frames = input.readFrames(interleavedIn.data(), options.blockSize);
         if (frames <= 0) {
@@ -144,7 +150,16 @@ int runRender(const RenderOptions& options) {
                 right[i] = interleavedIn[2 * i + 1];
             }
         }
-        effect.instance().processReplacing(inputs, outputs, static_cast<int32_t>(frames));
+        // The changes that fall in this call, at their frames within it.
+        blockChanges.clear();
+        while (nextChange < settings.automation.size() &&
+               settings.automation[nextChange].frame < done + frames) {
+            ostrel::host::TimedChange change = settings.automation[nextChange++];
+            change.frame = static_cast<int32_t>(change.frame - done);
+            blockChanges.push_back(change);
+        }
+        plugin->process(inputs, outputs, static_cast<int32_t>(frames), blockChanges.data(),
+                        blockChanges.size());
         for (size_t i = 0; i < count; ++i) {
             interleavedOut[2 * i] = outLeft[i];
             interleavedOut[2 * i + 1] = outRight[i];
@@ -156,18 +171,18 @@ int runRender(const RenderOptions& options) {
             throw CliError("interrupted; " + options.output + " was not written", 130);
         }
     }
-    effect.suspend();
+    plugin->deactivate();
     progress.finish();
     output.close();
     pending.commit();
 
     if (!options.quiet) {
-        std::string name = effect.instance().effectName();
+        std::string name = plugin->identity().name;
         if (name.empty()) {
-            name = std::filesystem::path(effect.path()).filename().string();
+            name = std::filesystem::path(plugin->modulePath()).filename().string();
         }
         std::string through = "\"" + name + "\"";
-        const std::string program = effect.instance().programName();
+        const std::string program = currentProgramName(*plugin);
         if (!program.empty()) {
             through += ", program \"" + program + "\"";
         }

@@ -1,6 +1,6 @@
-// ostrel: a command-line host for the Ostrel module (and any other VST 2
-// effect module): render audio files through it, show what a host sees,
-// measure and draw its transfer curves, validate it.
+// ostrel: a command-line host for the Ostrel plug-in in every format (and any
+// other VST 2, VST 3, CLAP or LV2 effect): render audio files through it,
+// show what a host sees, measure and draw its transfer curves, validate it.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -20,10 +20,11 @@ int main(int argc, char** argv) {
     ostrel::cli::answerAsCommandLineHost();
     CLI::App app(
         "ostrel " OSTREL_VERSION
-        ": a command-line host for the Ostrel VST 2 effect.\n"
-        "Drives the module file through its descriptor exactly as a workstation does. The "
-        "module is ostrel.so beside this program (or ../lib/vst/ostrel.so once installed); "
-        "--module PATH loads any other VST 2 effect module.",
+        ": a command-line host for the Ostrel effect in every plug-in format.\n"
+        "Drives a plug-in exactly as a workstation does. The default is the VST 2 module "
+        "ostrel.so beside this program (or ../lib/vst/ostrel.so once installed); --plugin PATH "
+        "loads any other: a .vst3 bundle, a .clap file, an .lv2 bundle or an LV2 URI, else a "
+        "VST 2 module.",
         "ostrel");
     app.set_version_flag("--version", "ostrel " OSTREL_VERSION);
     app.require_subcommand(1);
