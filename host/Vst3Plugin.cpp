@@ -516,24 +516,9 @@ public:
     }
 
     bool activate() override {
-        const double sampleRate = sampleRate_;
-        const int32_t maxFrames = maxFrames_;
-        deactivate();
-        SpeakerArrangement in[1] = {inputChannels() == 1 ? kMono : kStereo};
-        SpeakerArrangement out[1] = {kStereo};
-        processor_->setBusArrangements(in, 1, out, 1);
-        ProcessSetup setup{kOffline, kSample32, maxFrames, sampleRate};
-        if (processor_->setupProcessing(setup) != kResultOk) {
+        if (!start()) {
             return false;
         }
-        component_->activateBus(kAudio, kInput, 0, 1);
-        component_->activateBus(kAudio, kOutput, 0, 1);
-        if (component_->setActive(1) != kResultOk) {
-            return false;
-        }
-        active_ = true;
-        processor_->setProcessing(1);
-        processing_ = true;
         deliverPending();
         return true;
     }
@@ -578,6 +563,27 @@ public:
     }
 
 private:
+    // Set up, active and processing at the prepared rate and call size.
+    bool start() {
+        deactivate();
+        SpeakerArrangement in[1] = {inputChannels() == 1 ? kMono : kStereo};
+        SpeakerArrangement out[1] = {kStereo};
+        processor_->setBusArrangements(in, 1, out, 1);
+        ProcessSetup setup{kOffline, kSample32, maxFrames_, sampleRate_};
+        if (processor_->setupProcessing(setup) != kResultOk) {
+            return false;
+        }
+        component_->activateBus(kAudio, kInput, 0, 1);
+        component_->activateBus(kAudio, kOutput, 0, 1);
+        if (component_->setActive(1) != kResultOk) {
+            return false;
+        }
+        active_ = true;
+        processor_->setProcessing(1);
+        processing_ = true;
+        return true;
+    }
+
     bool createInstance(std::string& error) {
         void* object = nullptr;
         if (factory_->createInstance(classId_, kIComponentIid.bytes, &object) != kResultOk ||
@@ -680,9 +686,14 @@ private:
     }
 
     // Values set outside processing reach the processor in a call without
-    // audio; a processor that is not running gets them once it runs.
+    // audio; one that is not running is started for that call and stopped
+    // again, so that its state holds them before it is saved or replaced.
     void deliverPending() {
-        if (!processing_ || pending_.empty()) {
+        if (pending_.empty()) {
+            return;
+        }
+        const bool wasProcessing = processing_;
+        if (!wasProcessing && !start()) {
             return;
         }
         ProcessData data{};
@@ -692,6 +703,9 @@ private:
         data.outputParameterChanges = &outputChanges_;
         processor_->process(data);
         finishCall(pending_);
+        if (!wasProcessing) {
+            deactivate();
+        }
     }
 
     // The controller follows what the processor was sent and what it sent.
