@@ -31,6 +31,26 @@ ostrel_test_effect(crash TEST_EFFECT_CRASH)
 ostrel_test_effect(hang TEST_EFFECT_HANG)
 ostrel_test_effect(recording TEST_EFFECT_RECORD)
 
+# The small CLAP effect in tests/fixtures, clean and once for each fault,
+# for the validator's checks of the formats other than VST 2.
+function(ostrel_test_clap variant)
+    set(name test_clap_${variant})
+    add_library(${name} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/TestClapPlugin.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${name} PRIVATE ${ARGN})
+    ostrel_module_code(${name})
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".clap"
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+    list(APPEND OSTREL_TEST_EFFECTS ${name})
+    set(OSTREL_TEST_EFFECTS ${OSTREL_TEST_EFFECTS} PARENT_SCOPE)
+endfunction()
+ostrel_test_clap(clean)
+ostrel_test_clap(nan TEST_CLAP_NAN_OUTPUT)
+ostrel_test_clap(one_output TEST_CLAP_ONE_OUTPUT)
+ostrel_test_clap(refuses_state TEST_CLAP_REFUSES_STATE)
+ostrel_test_clap(crash_on_empty TEST_CLAP_CRASH_ON_EMPTY)
+ostrel_test_clap(no_text TEST_CLAP_NO_TEXT)
+
 ostrel_blackbox_test(ostrel_cli_tests
     cli_harness.cpp
     cli_render_test.cpp

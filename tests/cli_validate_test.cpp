@@ -167,4 +167,104 @@ INSTANTIATE_TEST_SUITE_P(
                    1}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
+// The checks every other format gets, through the host's one seam.
+const char* const kFormatChecks[] = {
+    "plug-in opens: entry, factory and an instance",
+    "identity: name, vendor and ID given",
+    "audio: a main input of one or two channels, a main output of two",
+    "parameters: ranges, defaults, values and display texts at 0, 0.5 and 1",
+    "processing 0 to 64 frames, 1000 and 4096, apart and in place",
+    "a change of each parameter at every frame of a 64-frame call",
+    "20 activations at 44100 and 96000 Hz, each processing",
+    "state: restored as saved, a corrupt one refused or survived",
+    "16 instances at once",
+    "20 loads and unloads",
+};
+
+std::string testClap(const std::string& variant) {
+    return std::string(OSTREL_FIXTURE_DIR) + "/test_clap_" + variant + ".clap";
+}
+
+class ValidateFormats : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ValidateFormats, PassEveryCheck) {
+    const std::string which = GetParam();
+    const std::string plugin = which == "vst3"   ? std::string(OSTREL_VST3_BUNDLE)
+                               : which == "clap" ? std::string(OSTREL_CLAP_FILE)
+#if defined(OSTREL_LV2_BUNDLE)
+                               : which == "lv2" ? std::string(OSTREL_LV2_BUNDLE)
+#endif
+                                                : testClap("clean");
+    const RunResult run = runOstrel({"validate", plugin});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const Summary summary = summaryOf(run.out);
+    EXPECT_EQ(summary.failed, 0) << run.out;
+    EXPECT_EQ(summary.passed, static_cast<int>(std::size(kFormatChecks))) << run.out;
+    for (const char* check : kFormatChecks) {
+        EXPECT_TRUE(anyStartsWith(summary.passes, check)) << check << "\n" << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, ValidateFormats,
+                         ::testing::Values("vst3", "clap",
+#if defined(OSTREL_LV2_BUNDLE)
+                                           "lv2",
+#endif
+                                           "test_clap"));
+
+// Each broken CLAP build fails exactly the checks its fault touches.
+struct BrokenClap {
+    const char* name;
+    const char* variant;
+    std::vector<std::string> failingChecks;
+    const char* detail;
+};
+void PrintTo(const BrokenClap& c, std::ostream* os) { *os << c.name; }
+
+class ValidateBrokenClap : public ::testing::TestWithParam<BrokenClap> {};
+
+TEST_P(ValidateBrokenClap, FailsNamingItsFault) {
+    const BrokenClap& c = GetParam();
+#if defined(OSTREL_SANITIZED)
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    const std::string previous = asanOptions ? asanOptions : "";
+    setenv("ASAN_OPTIONS", (previous + ":handle_segv=0").c_str(), 1);
+    const RunResult run = runOstrel({"validate", testClap(c.variant)});
+    setenv("ASAN_OPTIONS", previous.c_str(), 1);
+#else
+    const RunResult run = runOstrel({"validate", testClap(c.variant)});
+#endif
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.signal, 0) << run.out;
+    const Summary summary = summaryOf(run.out);
+    EXPECT_EQ(summary.passed + summary.failed, static_cast<int>(std::size(kFormatChecks)))
+        << run.out;
+    ASSERT_EQ(summary.failures.size(), c.failingChecks.size()) << run.out;
+    for (size_t i = 0; i < c.failingChecks.size(); ++i) {
+        EXPECT_EQ(summary.failures[i].rfind(c.failingChecks[i], 0), 0u)
+            << summary.failures[i] << " should be " << c.failingChecks[i];
+    }
+    EXPECT_NE(run.out.find(c.detail), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ValidateBrokenClap,
+    ::testing::Values(
+        BrokenClap{"WritesNaN",
+                   "nan",
+                   {"processing 0 to 64", "a change of each parameter", "20 activations", "state:"},
+                   "1 frames: output 0 frame 0 is NaN"},
+        BrokenClap{"OneOutputChannel",
+                   "one_output",
+                   {"audio:"},
+                   "the main output has 1 channels, not two"},
+        BrokenClap{
+            "RefusesItsOwnState", "refuses_state", {"state:"}, "refused its own state of 8 bytes"},
+        BrokenClap{"CrashesOnAnEmptyCall", "crash_on_empty", {"processing 0 to 64"}, "crashed"},
+        BrokenClap{"GivesNoDisplayText",
+                   "no_text",
+                   {"parameters:"},
+                   "parameter 0 \"Gain\": no display text at 0"}),
+    [](const ::testing::TestParamInfo<BrokenClap>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "host/cli/HostedEffect.h"
 #include "host/cli/InfoCommand.h"
 #include "host/cli/IsolatedRun.h"
+#include "host/cli/PluginValidation.h"
 
 using namespace ostrel::frame;
 
@@ -469,16 +470,21 @@ private:
 }  // namespace
 
 CLI::App* addValidateCommand(CLI::App& app, ValidateOptions& options) {
-    CLI::App* command = app.add_subcommand("validate", "Check a VST 2 effect module as a host");
+    CLI::App* command =
+        app.add_subcommand("validate", "Check a plug-in of any format as a careful host would");
     command->footer(
         "Checks the descriptor, the texts of every parameter and program, processing of noise at "
         "44100, 48000 and 96000 Hz in blocks of 64 to 1024 frames, parameter changes while "
         "processing (every 32 frames, and from a second thread) and 100 instances. Each check runs "
         "in a process of its own, so a module that crashes or hangs fails that check. Prints one "
-        "line per check and \"N passed, N failed\"; exits with 1 when a check fails.\n\n"
+        "line per check and \"N passed, N failed\"; exits with 1 when a check fails. A .vst3 "
+        "bundle, a .clap file, an .lv2 bundle or an LV2 URI gets the checks every format shares: "
+        "opening, identity, audio shape, parameter ranges and texts, processing 0 to 64 frames "
+        "and large calls apart and in place, a change at every frame of a call, activation "
+        "cycles, state round trip and a corrupt state, 16 instances, 20 loads.\n\n"
         "Example: ostrel validate /usr/lib/vst/MVerb-vst.so\n");
     command->add_option("MODULE", options.module,
-                        "Module to check (default: ostrel.so beside this program)");
+                        "Plug-in to check, of any format (default: ostrel.so beside this program)");
     command
         ->add_option("--timeout", options.timeoutSeconds,
                      "Seconds a check may take before it is stopped and fails (default 120)")
@@ -490,6 +496,9 @@ CLI::App* addValidateCommand(CLI::App& app, ValidateOptions& options) {
 int runValidate(const ValidateOptions& options) {
     const std::filesystem::path path = modulePathFrom(options.module);
     std::printf("Validating %s\n", path.string().c_str());
+    if (ostrel::host::formatOfPath(path.string()) != ostrel::host::PluginFormat::vst2) {
+        return validatePlugin(path.string(), std::chrono::seconds(options.timeoutSeconds));
+    }
     Report report;
     ostrel::host::HostCallback::setProcessLevel(ostrel::host::ProcessLevel::realtime);
     const IsolatedChecks checks(path.string(), std::chrono::seconds(options.timeoutSeconds));

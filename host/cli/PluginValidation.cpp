@@ -1,0 +1,311 @@
+#include "host/cli/PluginValidation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "host/HostedPlugin.h"
+#include "host/cli/IsolatedRun.h"
+
+namespace ostrel::cli {
+
+namespace {
+
+using Problems = std::vector<std::string>;
+using ostrel::host::HostedPlugin;
+using ostrel::host::TimedChange;
+
+constexpr int32_t kLargeBlocks[] = {1000, 4096};
+constexpr int kInstanceCount = 16;
+constexpr int kCycles = 20;
+
+// Stereo buffers of noise in -1..1, with the outputs apart from the inputs or
+// the same buffers (processing in place).
+class StereoAudio {
+public:
+    explicit StereoAudio(int32_t frames)
+        : in_(2, std::vector<float>(static_cast<size_t>(frames))),
+          out_(2, std::vector<float>(static_cast<size_t>(frames))) {}
+
+    void fillNoise(std::mt19937& random) {
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        for (auto& channel : in_) {
+            for (float& sample : channel) {
+                sample = noise(random);
+            }
+        }
+    }
+
+    // Problems for what came out of frames frames: NaN or infinity.
+    Problems process(HostedPlugin& plugin, int32_t frames, bool inPlace,
+                     const std::vector<TimedChange>& changes, const std::string& what) {
+        const float* inputs[2] = {in_[0].data(), in_[1].data()};
+        float* outputs[2] = {out_[0].data(), out_[1].data()};
+        if (inPlace) {
+            outputs[0] = in_[0].data();
+            outputs[1] = in_[1].data();
+        }
+        plugin.process(inputs, outputs, frames, changes.data(), changes.size());
+        for (int channel = 0; channel < 2; ++channel) {
+            for (int32_t i = 0; i < frames; ++i) {
+                if (!std::isfinite(outputs[channel][i])) {
+                    return {what + ": output " + std::to_string(channel) + " frame " +
+                            std::to_string(i) + " is " +
+                            (std::isnan(outputs[channel][i]) ? "NaN" : "infinite")};
+                }
+            }
+        }
+        return {};
+    }
+
+private:
+    std::vector<std::vector<float>> in_;
+    std::vector<std::vector<float>> out_;
+};
+
+std::unique_ptr<HostedPlugin> openOrReport(const std::string& path, Problems& problems) {
+    std::string error;
+    std::unique_ptr<HostedPlugin> plugin = HostedPlugin::open(path, error);
+    if (!plugin) {
+        problems.push_back(error);
+    }
+    return plugin;
+}
+
+Problems identity(HostedPlugin& plugin) {
+    Problems problems;
+    const ostrel::host::PluginIdentity id = plugin.identity();
+    if (id.name.empty()) problems.push_back("the name is empty");
+    if (id.vendor.empty()) problems.push_back("the vendor is empty");
+    if (id.id.empty()) problems.push_back("the ID is empty");
+    return problems;
+}
+
+Problems audioShape(HostedPlugin& plugin) {
+    Problems problems;
+    if (plugin.inputChannels() < 1 || plugin.inputChannels() > 2) {
+        problems.push_back("the main input has " + std::to_string(plugin.inputChannels()) +
+                           " channels, not one or two");
+    }
+    if (plugin.outputChannels() != 2) {
+        problems.push_back("the main output has " + std::to_string(plugin.outputChannels()) +
+                           " channels, not two");
+    }
+    if (plugin.latency() < 0) {
+        problems.push_back("the latency is negative");
+    }
+    return problems;
+}
+
+Problems parameters(HostedPlugin& plugin) {
+    Problems problems;
+    const auto& list = plugin.parameters();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ostrel::host::PluginParameter& p = list[i];
+        const std::string what = "parameter " + std::to_string(i) + " \"" + p.name + "\"";
+        if (p.name.empty()) problems.push_back(what + ": no name");
+        if (!(p.minimum <= p.maximum)) problems.push_back(what + ": minimum above maximum");
+        if (!(p.defaultValue >= 0.0 && p.defaultValue <= 1.0)) {
+            problems.push_back(what + ": default outside its range");
+        }
+        const double value = plugin.value(i);
+        if (!(value >= 0.0 && value <= 1.0)) {
+            problems.push_back(what + ": value " + std::to_string(value) + " outside its range");
+        }
+        for (double at : {0.0, 0.5, 1.0}) {
+            if (plugin.valueText(i, at).empty()) {
+                problems.push_back(what + ": no display text at " + std::to_string(at));
+            }
+        }
+    }
+    return problems;
+}
+
+Problems blockSizes(HostedPlugin& plugin) {
+    Problems problems;
+    plugin.prepare(48000.0, 4096);
+    if (!plugin.activate()) return {"refused to activate"};
+    std::mt19937 random(1);
+    StereoAudio audio(4096);
+    std::vector<int32_t> sizes;
+    for (int32_t frames = 0; frames <= 64; ++frames) sizes.push_back(frames);
+    sizes.insert(sizes.end(), std::begin(kLargeBlocks), std::end(kLargeBlocks));
+    for (bool inPlace : {false, true}) {
+        for (int32_t frames : sizes) {
+            audio.fillNoise(random);
+            for (const std::string& p :
+                 audio.process(plugin, frames, inPlace, {},
+                               std::to_string(frames) + " frames" + (inPlace ? " in place" : ""))) {
+                problems.push_back(p);
+            }
+        }
+    }
+    plugin.deactivate();
+    return problems;
+}
+
+Problems changesAtEveryOffset(HostedPlugin& plugin) {
+    Problems problems;
+    plugin.prepare(48000.0, 64);
+    if (!plugin.activate()) return {"refused to activate"};
+    std::mt19937 random(2);
+    std::uniform_real_distribution<double> value(0.0, 1.0);
+    StereoAudio audio(64);
+    const size_t count = plugin.parameters().size();
+    for (size_t index = 0; index < count; ++index) {
+        for (int32_t offset = 0; offset < 64; ++offset) {
+            audio.fillNoise(random);
+            const std::vector<TimedChange> changes = {
+                {offset, static_cast<uint32_t>(index), value(random)}};
+            for (const std::string& p :
+                 audio.process(plugin, 64, false, changes,
+                               "parameter " + std::to_string(index) + " changed at frame " +
+                                   std::to_string(offset))) {
+                problems.push_back(p);
+            }
+        }
+    }
+    plugin.deactivate();
+    return problems;
+}
+
+Problems activationCycles(HostedPlugin& plugin) {
+    Problems problems;
+    std::mt19937 random(3);
+    StereoAudio audio(512);
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        plugin.prepare(cycle % 2 == 0 ? 44100.0 : 96000.0, 512);
+        if (!plugin.activate()) return {"cycle " + std::to_string(cycle) + ": refused to activate"};
+        audio.fillNoise(random);
+        for (const std::string& p :
+             audio.process(plugin, 512, false, {}, "cycle " + std::to_string(cycle))) {
+            problems.push_back(p);
+        }
+        plugin.deactivate();
+    }
+    return problems;
+}
+
+Problems stateRoundTrip(HostedPlugin& plugin) {
+    Problems problems;
+    std::mt19937 random(4);
+    std::uniform_real_distribution<double> value(0.0, 1.0);
+    for (size_t index = 0; index < plugin.parameters().size(); ++index) {
+        if (!plugin.parameters()[index].program) plugin.setValue(index, value(random));
+    }
+    const std::vector<uint8_t> saved = plugin.saveState();
+    if (!plugin.restoreState(saved)) {
+        problems.push_back("refused its own state of " + std::to_string(saved.size()) + " bytes");
+    }
+    const std::vector<uint8_t> again = plugin.saveState();
+    if (again != saved) {
+        problems.push_back("saving after restoring gave other bytes");
+    }
+    // A corrupt state may be refused or taken; the plug-in must go on.
+    std::vector<uint8_t> corrupt = saved;
+    for (size_t i = 0; i < corrupt.size(); i += 3) corrupt[i] ^= 0x5A;
+    corrupt.resize(corrupt.size() / 2 + 1);
+    plugin.restoreState(corrupt);
+    plugin.restoreState({});
+    plugin.prepare(48000.0, 256);
+    if (!plugin.activate()) return {"refused to activate after a corrupt state"};
+    StereoAudio audio(256);
+    audio.fillNoise(random);
+    for (const std::string& p : audio.process(plugin, 256, false, {}, "after a corrupt state")) {
+        problems.push_back(p);
+    }
+    plugin.deactivate();
+    return problems;
+}
+
+Problems manyInstances(const std::string& path) {
+    Problems problems;
+    std::vector<std::unique_ptr<HostedPlugin>> instances;
+    for (int i = 0; i < kInstanceCount; ++i) {
+        instances.push_back(openOrReport(path, problems));
+        if (!instances.back()) {
+            problems.back() = "instance " + std::to_string(i) + ": " + problems.back();
+            break;
+        }
+        instances.back()->prepare(48000.0, 128);
+        instances.back()->activate();
+    }
+    return problems;
+}
+
+Problems loadCycles(const std::string& path) {
+    Problems problems;
+    for (int i = 0; i < kCycles && problems.empty(); ++i) {
+        std::unique_ptr<HostedPlugin> plugin = openOrReport(path, problems);
+    }
+    return problems;
+}
+
+class Report {
+public:
+    void check(const std::string& name, const Problems& problems) {
+        (problems.empty() ? passed_ : failed_) += 1;
+        std::printf("%s  %s\n", problems.empty() ? "PASS" : "FAIL", name.c_str());
+        const size_t shown = std::min<size_t>(problems.size(), 6);
+        for (size_t i = 0; i < shown; ++i) std::printf("        %s\n", problems[i].c_str());
+        if (problems.size() > shown) {
+            std::printf("        ... and %zu more\n", problems.size() - shown);
+        }
+        std::fflush(stdout);
+    }
+    int finish() const {
+        std::printf("%d passed, %d failed\n", passed_, failed_);
+        return failed_ == 0 ? 0 : 1;
+    }
+
+private:
+    int passed_ = 0;
+    int failed_ = 0;
+};
+
+}  // namespace
+
+int validatePlugin(const std::string& path, std::chrono::seconds timeout) {
+    Report report;
+    // Each check opens the plug-in afresh in a process of its own.
+    const auto isolated = [&](const std::function<Problems(HostedPlugin&)>& check) {
+        return runIsolated(
+                   [&](std::string&) {
+                       Problems problems;
+                       std::unique_ptr<HostedPlugin> plugin = openOrReport(path, problems);
+                       return plugin ? check(*plugin) : problems;
+                   },
+                   timeout)
+            .problems;
+    };
+    const auto isolatedPath = [&](const std::function<Problems(const std::string&)>& check) {
+        return runIsolated([&](std::string&) { return check(path); }, timeout).problems;
+    };
+    const Problems opening = isolated([](HostedPlugin&) { return Problems{}; });
+    report.check("plug-in opens: entry, factory and an instance", opening);
+    if (!opening.empty()) {
+        return report.finish();
+    }
+    report.check("identity: name, vendor and ID given", isolated(identity));
+    report.check("audio: a main input of one or two channels, a main output of two",
+                 isolated(audioShape));
+    report.check("parameters: ranges, defaults, values and display texts at 0, 0.5 and 1",
+                 isolated(parameters));
+    report.check("processing 0 to 64 frames, 1000 and 4096, apart and in place: no NaN or infinity",
+                 isolated(blockSizes));
+    report.check("a change of each parameter at every frame of a 64-frame call: no NaN or infinity",
+                 isolated(changesAtEveryOffset));
+    report.check(std::to_string(kCycles) + " activations at 44100 and 96000 Hz, each processing",
+                 isolated(activationCycles));
+    report.check("state: restored as saved, a corrupt one refused or survived",
+                 isolated(stateRoundTrip));
+    report.check(std::to_string(kInstanceCount) + " instances at once",
+                 isolatedPath(manyInstances));
+    report.check(std::to_string(kCycles) + " loads and unloads", isolatedPath(loadCycles));
+    return report.finish();
+}
+
+}  // namespace ostrel::cli
