@@ -16,13 +16,22 @@ static_assert(sizeof(void*) == 8, "the CLAP layout declared here is that of 64-b
 
 namespace ostrel::clap {
 
+// Each record's layout, member by member, as the interface fixes it, pinned
+// right after the record.
+#define OSTREL_CLAP_LAYOUT(type, size_, align_)            \
+    static_assert(sizeof(type) == (size_), #type " size"); \
+    static_assert(alignof(type) == (align_), #type " alignment")
+#define OSTREL_CLAP_AT(type, member, offset) \
+    static_assert(offsetof(type, member) == (offset), #type "." #member " offset")
+
+static_assert(sizeof(bool) == 1, "bool is one byte");
+
 using clap_id = uint32_t;
 using clap_process_status = int32_t;
 using clap_beattime = int64_t;
 using clap_sectime = int64_t;
 using clap_timestamp = uint64_t;
 using clap_param_info_flags = uint32_t;
-using clap_log_severity = int32_t;
 
 constexpr uint32_t CLAP_NAME_SIZE = 256;
 constexpr uint32_t CLAP_PATH_SIZE = 1024;
@@ -35,6 +44,9 @@ struct clap_version {
     uint32_t minor;
     uint32_t revision;
 };
+OSTREL_CLAP_LAYOUT(clap_version, 12, 4);
+OSTREL_CLAP_AT(clap_version, minor, 4);
+OSTREL_CLAP_AT(clap_version, revision, 8);
 
 constexpr uint32_t CLAP_VERSION_MAJOR = 1;
 constexpr uint32_t CLAP_VERSION_MINOR = 2;
@@ -55,6 +67,10 @@ struct clap_plugin_entry {
     void (*deinit)();
     const void* (*get_factory)(const char* factory_id);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_entry, 40, 8);
+OSTREL_CLAP_AT(clap_plugin_entry, init, 16);
+OSTREL_CLAP_AT(clap_plugin_entry, deinit, 24);
+OSTREL_CLAP_AT(clap_plugin_entry, get_factory, 32);
 
 // ---- host
 
@@ -70,6 +86,16 @@ struct clap_host {
     void (*request_process)(const clap_host* host);
     void (*request_callback)(const clap_host* host);
 };
+OSTREL_CLAP_LAYOUT(clap_host, 88, 8);
+OSTREL_CLAP_AT(clap_host, host_data, 16);
+OSTREL_CLAP_AT(clap_host, name, 24);
+OSTREL_CLAP_AT(clap_host, vendor, 32);
+OSTREL_CLAP_AT(clap_host, url, 40);
+OSTREL_CLAP_AT(clap_host, version, 48);
+OSTREL_CLAP_AT(clap_host, get_extension, 56);
+OSTREL_CLAP_AT(clap_host, request_restart, 64);
+OSTREL_CLAP_AT(clap_host, request_process, 72);
+OSTREL_CLAP_AT(clap_host, request_callback, 80);
 
 // ---- descriptor and plug-in object
 
@@ -89,6 +115,16 @@ struct clap_plugin_descriptor {
     const char* description;
     const char* const* features;
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_descriptor, 88, 8);
+OSTREL_CLAP_AT(clap_plugin_descriptor, id, 16);
+OSTREL_CLAP_AT(clap_plugin_descriptor, name, 24);
+OSTREL_CLAP_AT(clap_plugin_descriptor, vendor, 32);
+OSTREL_CLAP_AT(clap_plugin_descriptor, url, 40);
+OSTREL_CLAP_AT(clap_plugin_descriptor, manual_url, 48);
+OSTREL_CLAP_AT(clap_plugin_descriptor, support_url, 56);
+OSTREL_CLAP_AT(clap_plugin_descriptor, version, 64);
+OSTREL_CLAP_AT(clap_plugin_descriptor, description, 72);
+OSTREL_CLAP_AT(clap_plugin_descriptor, features, 80);
 
 struct clap_process;
 
@@ -107,6 +143,18 @@ struct clap_plugin {
     const void* (*get_extension)(const clap_plugin* plugin, const char* id);
     void (*on_main_thread)(const clap_plugin* plugin);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin, 96, 8);
+OSTREL_CLAP_AT(clap_plugin, plugin_data, 8);
+OSTREL_CLAP_AT(clap_plugin, init, 16);
+OSTREL_CLAP_AT(clap_plugin, destroy, 24);
+OSTREL_CLAP_AT(clap_plugin, activate, 32);
+OSTREL_CLAP_AT(clap_plugin, deactivate, 40);
+OSTREL_CLAP_AT(clap_plugin, start_processing, 48);
+OSTREL_CLAP_AT(clap_plugin, stop_processing, 56);
+OSTREL_CLAP_AT(clap_plugin, reset, 64);
+OSTREL_CLAP_AT(clap_plugin, process, 72);
+OSTREL_CLAP_AT(clap_plugin, get_extension, 80);
+OSTREL_CLAP_AT(clap_plugin, on_main_thread, 88);
 
 // ---- plug-in factory
 
@@ -119,6 +167,9 @@ struct clap_plugin_factory {
     const clap_plugin* (*create_plugin)(const clap_plugin_factory* factory, const clap_host* host,
                                         const char* plugin_id);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_factory, 24, 8);
+OSTREL_CLAP_AT(clap_plugin_factory, get_plugin_descriptor, 8);
+OSTREL_CLAP_AT(clap_plugin_factory, create_plugin, 16);
 
 // ---- events
 
@@ -138,7 +189,6 @@ constexpr uint16_t CLAP_EVENT_PARAM_GESTURE_END = 8;
 constexpr uint16_t CLAP_EVENT_TRANSPORT = 9;
 constexpr uint16_t CLAP_EVENT_MIDI = 10;
 constexpr uint16_t CLAP_EVENT_MIDI_SYSEX = 11;
-constexpr uint16_t CLAP_EVENT_MIDI2 = 12;
 
 struct clap_event_header {
     uint32_t size;
@@ -147,6 +197,11 @@ struct clap_event_header {
     uint16_t type;
     uint32_t flags;
 };
+OSTREL_CLAP_LAYOUT(clap_event_header, 16, 4);
+OSTREL_CLAP_AT(clap_event_header, time, 4);
+OSTREL_CLAP_AT(clap_event_header, space_id, 8);
+OSTREL_CLAP_AT(clap_event_header, type, 10);
+OSTREL_CLAP_AT(clap_event_header, flags, 12);
 
 struct clap_event_param_value {
     clap_event_header header;
@@ -158,6 +213,14 @@ struct clap_event_param_value {
     int16_t key;
     double value;
 };
+OSTREL_CLAP_LAYOUT(clap_event_param_value, 56, 8);
+OSTREL_CLAP_AT(clap_event_param_value, param_id, 16);
+OSTREL_CLAP_AT(clap_event_param_value, cookie, 24);
+OSTREL_CLAP_AT(clap_event_param_value, note_id, 32);
+OSTREL_CLAP_AT(clap_event_param_value, port_index, 36);
+OSTREL_CLAP_AT(clap_event_param_value, channel, 38);
+OSTREL_CLAP_AT(clap_event_param_value, key, 40);
+OSTREL_CLAP_AT(clap_event_param_value, value, 48);
 
 struct clap_event_param_mod {
     clap_event_header header;
@@ -169,11 +232,16 @@ struct clap_event_param_mod {
     int16_t key;
     double amount;
 };
+OSTREL_CLAP_LAYOUT(clap_event_param_mod, 56, 8);
+OSTREL_CLAP_AT(clap_event_param_mod, param_id, 16);
+OSTREL_CLAP_AT(clap_event_param_mod, amount, 48);
 
 struct clap_event_param_gesture {
     clap_event_header header;
     clap_id param_id;
 };
+OSTREL_CLAP_LAYOUT(clap_event_param_gesture, 20, 4);
+OSTREL_CLAP_AT(clap_event_param_gesture, param_id, 16);
 
 struct clap_event_transport {
     clap_event_header header;
@@ -191,17 +259,36 @@ struct clap_event_transport {
     uint16_t tsig_num;
     uint16_t tsig_denom;
 };
+OSTREL_CLAP_LAYOUT(clap_event_transport, 104, 8);
+OSTREL_CLAP_AT(clap_event_transport, flags, 16);
+OSTREL_CLAP_AT(clap_event_transport, song_pos_beats, 24);
+OSTREL_CLAP_AT(clap_event_transport, song_pos_seconds, 32);
+OSTREL_CLAP_AT(clap_event_transport, tempo, 40);
+OSTREL_CLAP_AT(clap_event_transport, tempo_inc, 48);
+OSTREL_CLAP_AT(clap_event_transport, loop_start_beats, 56);
+OSTREL_CLAP_AT(clap_event_transport, loop_end_beats, 64);
+OSTREL_CLAP_AT(clap_event_transport, loop_start_seconds, 72);
+OSTREL_CLAP_AT(clap_event_transport, loop_end_seconds, 80);
+OSTREL_CLAP_AT(clap_event_transport, bar_start, 88);
+OSTREL_CLAP_AT(clap_event_transport, bar_number, 96);
+OSTREL_CLAP_AT(clap_event_transport, tsig_num, 100);
+OSTREL_CLAP_AT(clap_event_transport, tsig_denom, 102);
 
 struct clap_input_events {
     void* ctx;
     uint32_t (*size)(const clap_input_events* list);
     const clap_event_header* (*get)(const clap_input_events* list, uint32_t index);
 };
+OSTREL_CLAP_LAYOUT(clap_input_events, 24, 8);
+OSTREL_CLAP_AT(clap_input_events, size, 8);
+OSTREL_CLAP_AT(clap_input_events, get, 16);
 
 struct clap_output_events {
     void* ctx;
     bool (*try_push)(const clap_output_events* list, const clap_event_header* event);
 };
+OSTREL_CLAP_LAYOUT(clap_output_events, 16, 8);
+OSTREL_CLAP_AT(clap_output_events, try_push, 8);
 
 // ---- process
 
@@ -218,6 +305,11 @@ struct clap_audio_buffer {
     uint32_t latency;
     uint64_t constant_mask;
 };
+OSTREL_CLAP_LAYOUT(clap_audio_buffer, 32, 8);
+OSTREL_CLAP_AT(clap_audio_buffer, data64, 8);
+OSTREL_CLAP_AT(clap_audio_buffer, channel_count, 16);
+OSTREL_CLAP_AT(clap_audio_buffer, latency, 20);
+OSTREL_CLAP_AT(clap_audio_buffer, constant_mask, 24);
 
 struct clap_process {
     int64_t steady_time;
@@ -230,6 +322,15 @@ struct clap_process {
     const clap_input_events* in_events;
     const clap_output_events* out_events;
 };
+OSTREL_CLAP_LAYOUT(clap_process, 64, 8);
+OSTREL_CLAP_AT(clap_process, frames_count, 8);
+OSTREL_CLAP_AT(clap_process, transport, 16);
+OSTREL_CLAP_AT(clap_process, audio_inputs, 24);
+OSTREL_CLAP_AT(clap_process, audio_outputs, 32);
+OSTREL_CLAP_AT(clap_process, audio_inputs_count, 40);
+OSTREL_CLAP_AT(clap_process, audio_outputs_count, 44);
+OSTREL_CLAP_AT(clap_process, in_events, 48);
+OSTREL_CLAP_AT(clap_process, out_events, 56);
 
 // ---- extension IDs
 
@@ -246,12 +347,10 @@ constexpr const char* CLAP_EXT_STATE = "clap.state";
 constexpr const char* CLAP_EXT_LATENCY = "clap.latency";
 constexpr const char* CLAP_EXT_TAIL = "clap.tail";
 constexpr const char* CLAP_EXT_RENDER = "clap.render";
-constexpr const char* CLAP_EXT_GUI = "clap.gui";
 constexpr const char* CLAP_EXT_NOTE_PORTS = "clap.note-ports";
 constexpr const char* CLAP_EXT_PRESET_LOAD = "clap.preset-load/2";
 constexpr const char* CLAP_EXT_PRESET_LOAD_COMPAT = "clap.preset-load.draft/2";
 constexpr const char* CLAP_EXT_THREAD_CHECK = "clap.thread-check";
-constexpr const char* CLAP_EXT_LOG = "clap.log";
 
 // ---- audio ports
 
@@ -270,12 +369,20 @@ struct clap_audio_port_info {
     const char* port_type;
     clap_id in_place_pair;
 };
+OSTREL_CLAP_LAYOUT(clap_audio_port_info, 288, 8);
+OSTREL_CLAP_AT(clap_audio_port_info, name, 4);
+OSTREL_CLAP_AT(clap_audio_port_info, flags, 260);
+OSTREL_CLAP_AT(clap_audio_port_info, channel_count, 264);
+OSTREL_CLAP_AT(clap_audio_port_info, port_type, 272);
+OSTREL_CLAP_AT(clap_audio_port_info, in_place_pair, 280);
 
 struct clap_plugin_audio_ports {
     uint32_t (*count)(const clap_plugin* plugin, bool is_input);
     bool (*get)(const clap_plugin* plugin, uint32_t index, bool is_input,
                 clap_audio_port_info* info);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_audio_ports, 16, 8);
+OSTREL_CLAP_AT(clap_plugin_audio_ports, get, 8);
 
 // ---- port configurations: the host picks one of a list, or asks for one
 
@@ -291,18 +398,33 @@ struct clap_audio_ports_config {
     uint32_t main_output_channel_count;
     const char* main_output_port_type;
 };
+OSTREL_CLAP_LAYOUT(clap_audio_ports_config, 304, 8);
+OSTREL_CLAP_AT(clap_audio_ports_config, name, 4);
+OSTREL_CLAP_AT(clap_audio_ports_config, input_port_count, 260);
+OSTREL_CLAP_AT(clap_audio_ports_config, output_port_count, 264);
+OSTREL_CLAP_AT(clap_audio_ports_config, has_main_input, 268);
+OSTREL_CLAP_AT(clap_audio_ports_config, main_input_channel_count, 272);
+OSTREL_CLAP_AT(clap_audio_ports_config, main_input_port_type, 280);
+OSTREL_CLAP_AT(clap_audio_ports_config, has_main_output, 288);
+OSTREL_CLAP_AT(clap_audio_ports_config, main_output_channel_count, 292);
+OSTREL_CLAP_AT(clap_audio_ports_config, main_output_port_type, 296);
 
 struct clap_plugin_audio_ports_config {
     uint32_t (*count)(const clap_plugin* plugin);
     bool (*get)(const clap_plugin* plugin, uint32_t index, clap_audio_ports_config* config);
     bool (*select)(const clap_plugin* plugin, clap_id config_id);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_audio_ports_config, 24, 8);
+OSTREL_CLAP_AT(clap_plugin_audio_ports_config, get, 8);
+OSTREL_CLAP_AT(clap_plugin_audio_ports_config, select, 16);
 
 struct clap_plugin_audio_ports_config_info {
     clap_id (*current_config)(const clap_plugin* plugin);
     bool (*get)(const clap_plugin* plugin, clap_id config_id, uint32_t port_index, bool is_input,
                 clap_audio_port_info* info);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_audio_ports_config_info, 16, 8);
+OSTREL_CLAP_AT(clap_plugin_audio_ports_config_info, get, 8);
 
 struct clap_audio_port_configuration_request {
     bool is_input;
@@ -311,6 +433,11 @@ struct clap_audio_port_configuration_request {
     const char* port_type;
     const void* port_details;
 };
+OSTREL_CLAP_LAYOUT(clap_audio_port_configuration_request, 32, 8);
+OSTREL_CLAP_AT(clap_audio_port_configuration_request, port_index, 4);
+OSTREL_CLAP_AT(clap_audio_port_configuration_request, channel_count, 8);
+OSTREL_CLAP_AT(clap_audio_port_configuration_request, port_type, 16);
+OSTREL_CLAP_AT(clap_audio_port_configuration_request, port_details, 24);
 
 struct clap_plugin_configurable_audio_ports {
     bool (*can_apply_configuration)(const clap_plugin* plugin,
@@ -320,6 +447,8 @@ struct clap_plugin_configurable_audio_ports {
                                 const clap_audio_port_configuration_request* requests,
                                 uint32_t request_count);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_configurable_audio_ports, 16, 8);
+OSTREL_CLAP_AT(clap_plugin_configurable_audio_ports, apply_configuration, 8);
 
 // ---- parameters
 
@@ -348,6 +477,14 @@ struct clap_param_info {
     double max_value;
     double default_value;
 };
+OSTREL_CLAP_LAYOUT(clap_param_info, 1320, 8);
+OSTREL_CLAP_AT(clap_param_info, flags, 4);
+OSTREL_CLAP_AT(clap_param_info, cookie, 8);
+OSTREL_CLAP_AT(clap_param_info, name, 16);
+OSTREL_CLAP_AT(clap_param_info, module, 272);
+OSTREL_CLAP_AT(clap_param_info, min_value, 1296);
+OSTREL_CLAP_AT(clap_param_info, max_value, 1304);
+OSTREL_CLAP_AT(clap_param_info, default_value, 1312);
 
 struct clap_plugin_params {
     uint32_t (*count)(const clap_plugin* plugin);
@@ -360,12 +497,21 @@ struct clap_plugin_params {
     void (*flush)(const clap_plugin* plugin, const clap_input_events* in,
                   const clap_output_events* out);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_params, 48, 8);
+OSTREL_CLAP_AT(clap_plugin_params, get_info, 8);
+OSTREL_CLAP_AT(clap_plugin_params, get_value, 16);
+OSTREL_CLAP_AT(clap_plugin_params, value_to_text, 24);
+OSTREL_CLAP_AT(clap_plugin_params, text_to_value, 32);
+OSTREL_CLAP_AT(clap_plugin_params, flush, 40);
 
 struct clap_host_params {
     void (*rescan)(const clap_host* host, uint32_t flags);
     void (*clear)(const clap_host* host, clap_id param_id, uint32_t flags);
     void (*request_flush)(const clap_host* host);
 };
+OSTREL_CLAP_LAYOUT(clap_host_params, 24, 8);
+OSTREL_CLAP_AT(clap_host_params, clear, 8);
+OSTREL_CLAP_AT(clap_host_params, request_flush, 16);
 
 // ---- state
 
@@ -373,26 +519,34 @@ struct clap_istream {
     void* ctx;
     int64_t (*read)(const clap_istream* stream, void* buffer, uint64_t size);
 };
+OSTREL_CLAP_LAYOUT(clap_istream, 16, 8);
+OSTREL_CLAP_AT(clap_istream, read, 8);
 
 struct clap_ostream {
     void* ctx;
     int64_t (*write)(const clap_ostream* stream, const void* buffer, uint64_t size);
 };
+OSTREL_CLAP_LAYOUT(clap_ostream, 16, 8);
+OSTREL_CLAP_AT(clap_ostream, write, 8);
 
 struct clap_plugin_state {
     bool (*save)(const clap_plugin* plugin, const clap_ostream* stream);
     bool (*load)(const clap_plugin* plugin, const clap_istream* stream);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_state, 16, 8);
+OSTREL_CLAP_AT(clap_plugin_state, load, 8);
 
 // ---- latency, tail
 
 struct clap_plugin_latency {
     uint32_t (*get)(const clap_plugin* plugin);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_latency, 8, 8);
 
 struct clap_plugin_tail {
     uint32_t (*get)(const clap_plugin* plugin);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_tail, 8, 8);
 
 // ---- preset load
 
@@ -400,6 +554,7 @@ struct clap_plugin_preset_load {
     bool (*from_location)(const clap_plugin* plugin, uint32_t location_kind, const char* location,
                           const char* load_key);
 };
+OSTREL_CLAP_LAYOUT(clap_plugin_preset_load, 8, 8);
 
 struct clap_host_preset_load {
     void (*on_error)(const clap_host* host, uint32_t location_kind, const char* location,
@@ -407,6 +562,8 @@ struct clap_host_preset_load {
     void (*loaded)(const clap_host* host, uint32_t location_kind, const char* location,
                    const char* load_key);
 };
+OSTREL_CLAP_LAYOUT(clap_host_preset_load, 16, 8);
+OSTREL_CLAP_AT(clap_host_preset_load, loaded, 8);
 
 // ---- preset discovery
 
@@ -425,6 +582,8 @@ struct clap_universal_plugin_id {
     const char* abi;
     const char* id;
 };
+OSTREL_CLAP_LAYOUT(clap_universal_plugin_id, 16, 8);
+OSTREL_CLAP_AT(clap_universal_plugin_id, id, 8);
 
 struct clap_preset_discovery_metadata_receiver {
     void* receiver_data;
@@ -448,12 +607,26 @@ struct clap_preset_discovery_metadata_receiver {
     void (*add_extra_info)(const clap_preset_discovery_metadata_receiver* receiver, const char* key,
                            const char* value);
 };
+OSTREL_CLAP_LAYOUT(clap_preset_discovery_metadata_receiver, 88, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, on_error, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, begin_preset, 16);
+OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, add_plugin_id, 24);
+OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, set_soundpack_id, 32);
+OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, set_flags, 40);
+OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, add_creator, 48);
+OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, set_description, 56);
+OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, set_timestamps, 64);
+OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, add_feature, 72);
+OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, add_extra_info, 80);
 
 struct clap_preset_discovery_filetype {
     const char* name;
     const char* description;
     const char* file_extension;
 };
+OSTREL_CLAP_LAYOUT(clap_preset_discovery_filetype, 24, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_filetype, description, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_filetype, file_extension, 16);
 
 struct clap_preset_discovery_location {
     uint32_t flags;
@@ -461,6 +634,10 @@ struct clap_preset_discovery_location {
     uint32_t kind;
     const char* location;
 };
+OSTREL_CLAP_LAYOUT(clap_preset_discovery_location, 32, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_location, name, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_location, kind, 16);
+OSTREL_CLAP_AT(clap_preset_discovery_location, location, 24);
 
 struct clap_preset_discovery_indexer {
     struct clap_version clap_version;
@@ -477,6 +654,16 @@ struct clap_preset_discovery_indexer {
     const void* (*get_extension)(const clap_preset_discovery_indexer* indexer,
                                  const char* extension_id);
 };
+OSTREL_CLAP_LAYOUT(clap_preset_discovery_indexer, 88, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_indexer, name, 16);
+OSTREL_CLAP_AT(clap_preset_discovery_indexer, vendor, 24);
+OSTREL_CLAP_AT(clap_preset_discovery_indexer, url, 32);
+OSTREL_CLAP_AT(clap_preset_discovery_indexer, version, 40);
+OSTREL_CLAP_AT(clap_preset_discovery_indexer, indexer_data, 48);
+OSTREL_CLAP_AT(clap_preset_discovery_indexer, declare_filetype, 56);
+OSTREL_CLAP_AT(clap_preset_discovery_indexer, declare_location, 64);
+OSTREL_CLAP_AT(clap_preset_discovery_indexer, declare_soundpack, 72);
+OSTREL_CLAP_AT(clap_preset_discovery_indexer, get_extension, 80);
 
 struct clap_preset_discovery_provider_descriptor {
     struct clap_version clap_version;
@@ -484,6 +671,10 @@ struct clap_preset_discovery_provider_descriptor {
     const char* name;
     const char* vendor;
 };
+OSTREL_CLAP_LAYOUT(clap_preset_discovery_provider_descriptor, 40, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_provider_descriptor, id, 16);
+OSTREL_CLAP_AT(clap_preset_discovery_provider_descriptor, name, 24);
+OSTREL_CLAP_AT(clap_preset_discovery_provider_descriptor, vendor, 32);
 
 struct clap_preset_discovery_provider {
     const clap_preset_discovery_provider_descriptor* desc;
@@ -496,6 +687,12 @@ struct clap_preset_discovery_provider {
     const void* (*get_extension)(const clap_preset_discovery_provider* provider,
                                  const char* extension_id);
 };
+OSTREL_CLAP_LAYOUT(clap_preset_discovery_provider, 48, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_provider, provider_data, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_provider, init, 16);
+OSTREL_CLAP_AT(clap_preset_discovery_provider, destroy, 24);
+OSTREL_CLAP_AT(clap_preset_discovery_provider, get_metadata, 32);
+OSTREL_CLAP_AT(clap_preset_discovery_provider, get_extension, 40);
 
 struct clap_preset_discovery_factory {
     uint32_t (*count)(const clap_preset_discovery_factory* factory);
@@ -505,6 +702,9 @@ struct clap_preset_discovery_factory {
                                                     const clap_preset_discovery_indexer* indexer,
                                                     const char* provider_id);
 };
+OSTREL_CLAP_LAYOUT(clap_preset_discovery_factory, 24, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_factory, get_descriptor, 8);
+OSTREL_CLAP_AT(clap_preset_discovery_factory, create, 16);
 
 // ---- host diagnostics
 
@@ -512,237 +712,8 @@ struct clap_host_thread_check {
     bool (*is_main_thread)(const clap_host* host);
     bool (*is_audio_thread)(const clap_host* host);
 };
-
-struct clap_host_log {
-    void (*log)(const clap_host* host, clap_log_severity severity, const char* msg);
-};
-
-// ---- the layout, member by member, as the interface fixes it
-
-#define OSTREL_CLAP_LAYOUT(type, size_, align_)            \
-    static_assert(sizeof(type) == (size_), #type " size"); \
-    static_assert(alignof(type) == (align_), #type " alignment")
-#define OSTREL_CLAP_AT(type, member, offset) \
-    static_assert(offsetof(type, member) == (offset), #type "." #member " offset")
-
-static_assert(sizeof(bool) == 1, "bool is one byte");
-OSTREL_CLAP_LAYOUT(clap_version, 12, 4);
-OSTREL_CLAP_AT(clap_version, minor, 4);
-OSTREL_CLAP_AT(clap_version, revision, 8);
-
-OSTREL_CLAP_LAYOUT(clap_plugin_entry, 40, 8);
-OSTREL_CLAP_AT(clap_plugin_entry, init, 16);
-OSTREL_CLAP_AT(clap_plugin_entry, deinit, 24);
-OSTREL_CLAP_AT(clap_plugin_entry, get_factory, 32);
-
-OSTREL_CLAP_LAYOUT(clap_plugin_factory, 24, 8);
-OSTREL_CLAP_AT(clap_plugin_factory, get_plugin_descriptor, 8);
-OSTREL_CLAP_AT(clap_plugin_factory, create_plugin, 16);
-
-OSTREL_CLAP_LAYOUT(clap_plugin_descriptor, 88, 8);
-OSTREL_CLAP_AT(clap_plugin_descriptor, id, 16);
-OSTREL_CLAP_AT(clap_plugin_descriptor, name, 24);
-OSTREL_CLAP_AT(clap_plugin_descriptor, vendor, 32);
-OSTREL_CLAP_AT(clap_plugin_descriptor, url, 40);
-OSTREL_CLAP_AT(clap_plugin_descriptor, manual_url, 48);
-OSTREL_CLAP_AT(clap_plugin_descriptor, support_url, 56);
-OSTREL_CLAP_AT(clap_plugin_descriptor, version, 64);
-OSTREL_CLAP_AT(clap_plugin_descriptor, description, 72);
-OSTREL_CLAP_AT(clap_plugin_descriptor, features, 80);
-
-OSTREL_CLAP_LAYOUT(clap_host, 88, 8);
-OSTREL_CLAP_AT(clap_host, host_data, 16);
-OSTREL_CLAP_AT(clap_host, name, 24);
-OSTREL_CLAP_AT(clap_host, vendor, 32);
-OSTREL_CLAP_AT(clap_host, url, 40);
-OSTREL_CLAP_AT(clap_host, version, 48);
-OSTREL_CLAP_AT(clap_host, get_extension, 56);
-OSTREL_CLAP_AT(clap_host, request_restart, 64);
-OSTREL_CLAP_AT(clap_host, request_process, 72);
-OSTREL_CLAP_AT(clap_host, request_callback, 80);
-
-OSTREL_CLAP_LAYOUT(clap_plugin, 96, 8);
-OSTREL_CLAP_AT(clap_plugin, plugin_data, 8);
-OSTREL_CLAP_AT(clap_plugin, init, 16);
-OSTREL_CLAP_AT(clap_plugin, destroy, 24);
-OSTREL_CLAP_AT(clap_plugin, activate, 32);
-OSTREL_CLAP_AT(clap_plugin, deactivate, 40);
-OSTREL_CLAP_AT(clap_plugin, start_processing, 48);
-OSTREL_CLAP_AT(clap_plugin, stop_processing, 56);
-OSTREL_CLAP_AT(clap_plugin, reset, 64);
-OSTREL_CLAP_AT(clap_plugin, process, 72);
-OSTREL_CLAP_AT(clap_plugin, get_extension, 80);
-OSTREL_CLAP_AT(clap_plugin, on_main_thread, 88);
-
-OSTREL_CLAP_LAYOUT(clap_process, 64, 8);
-OSTREL_CLAP_AT(clap_process, frames_count, 8);
-OSTREL_CLAP_AT(clap_process, transport, 16);
-OSTREL_CLAP_AT(clap_process, audio_inputs, 24);
-OSTREL_CLAP_AT(clap_process, audio_outputs, 32);
-OSTREL_CLAP_AT(clap_process, audio_inputs_count, 40);
-OSTREL_CLAP_AT(clap_process, audio_outputs_count, 44);
-OSTREL_CLAP_AT(clap_process, in_events, 48);
-OSTREL_CLAP_AT(clap_process, out_events, 56);
-
-OSTREL_CLAP_LAYOUT(clap_audio_buffer, 32, 8);
-OSTREL_CLAP_AT(clap_audio_buffer, data64, 8);
-OSTREL_CLAP_AT(clap_audio_buffer, channel_count, 16);
-OSTREL_CLAP_AT(clap_audio_buffer, latency, 20);
-OSTREL_CLAP_AT(clap_audio_buffer, constant_mask, 24);
-
-OSTREL_CLAP_LAYOUT(clap_event_header, 16, 4);
-OSTREL_CLAP_AT(clap_event_header, time, 4);
-OSTREL_CLAP_AT(clap_event_header, space_id, 8);
-OSTREL_CLAP_AT(clap_event_header, type, 10);
-OSTREL_CLAP_AT(clap_event_header, flags, 12);
-
-OSTREL_CLAP_LAYOUT(clap_event_param_value, 56, 8);
-OSTREL_CLAP_AT(clap_event_param_value, param_id, 16);
-OSTREL_CLAP_AT(clap_event_param_value, cookie, 24);
-OSTREL_CLAP_AT(clap_event_param_value, note_id, 32);
-OSTREL_CLAP_AT(clap_event_param_value, port_index, 36);
-OSTREL_CLAP_AT(clap_event_param_value, channel, 38);
-OSTREL_CLAP_AT(clap_event_param_value, key, 40);
-OSTREL_CLAP_AT(clap_event_param_value, value, 48);
-
-OSTREL_CLAP_LAYOUT(clap_event_param_mod, 56, 8);
-OSTREL_CLAP_AT(clap_event_param_mod, param_id, 16);
-OSTREL_CLAP_AT(clap_event_param_mod, amount, 48);
-
-OSTREL_CLAP_LAYOUT(clap_event_param_gesture, 20, 4);
-OSTREL_CLAP_AT(clap_event_param_gesture, param_id, 16);
-
-OSTREL_CLAP_LAYOUT(clap_event_transport, 104, 8);
-OSTREL_CLAP_AT(clap_event_transport, flags, 16);
-OSTREL_CLAP_AT(clap_event_transport, song_pos_beats, 24);
-OSTREL_CLAP_AT(clap_event_transport, song_pos_seconds, 32);
-OSTREL_CLAP_AT(clap_event_transport, tempo, 40);
-OSTREL_CLAP_AT(clap_event_transport, tempo_inc, 48);
-OSTREL_CLAP_AT(clap_event_transport, loop_start_beats, 56);
-OSTREL_CLAP_AT(clap_event_transport, loop_end_beats, 64);
-OSTREL_CLAP_AT(clap_event_transport, loop_start_seconds, 72);
-OSTREL_CLAP_AT(clap_event_transport, loop_end_seconds, 80);
-OSTREL_CLAP_AT(clap_event_transport, bar_start, 88);
-OSTREL_CLAP_AT(clap_event_transport, bar_number, 96);
-OSTREL_CLAP_AT(clap_event_transport, tsig_num, 100);
-OSTREL_CLAP_AT(clap_event_transport, tsig_denom, 102);
-
-OSTREL_CLAP_LAYOUT(clap_input_events, 24, 8);
-OSTREL_CLAP_AT(clap_input_events, size, 8);
-OSTREL_CLAP_AT(clap_input_events, get, 16);
-OSTREL_CLAP_LAYOUT(clap_output_events, 16, 8);
-OSTREL_CLAP_AT(clap_output_events, try_push, 8);
-
-OSTREL_CLAP_LAYOUT(clap_audio_port_info, 288, 8);
-OSTREL_CLAP_AT(clap_audio_port_info, name, 4);
-OSTREL_CLAP_AT(clap_audio_port_info, flags, 260);
-OSTREL_CLAP_AT(clap_audio_port_info, channel_count, 264);
-OSTREL_CLAP_AT(clap_audio_port_info, port_type, 272);
-OSTREL_CLAP_AT(clap_audio_port_info, in_place_pair, 280);
-OSTREL_CLAP_LAYOUT(clap_plugin_audio_ports, 16, 8);
-OSTREL_CLAP_AT(clap_plugin_audio_ports, get, 8);
-
-OSTREL_CLAP_LAYOUT(clap_audio_ports_config, 304, 8);
-OSTREL_CLAP_AT(clap_audio_ports_config, name, 4);
-OSTREL_CLAP_AT(clap_audio_ports_config, input_port_count, 260);
-OSTREL_CLAP_AT(clap_audio_ports_config, output_port_count, 264);
-OSTREL_CLAP_AT(clap_audio_ports_config, has_main_input, 268);
-OSTREL_CLAP_AT(clap_audio_ports_config, main_input_channel_count, 272);
-OSTREL_CLAP_AT(clap_audio_ports_config, main_input_port_type, 280);
-OSTREL_CLAP_AT(clap_audio_ports_config, has_main_output, 288);
-OSTREL_CLAP_AT(clap_audio_ports_config, main_output_channel_count, 292);
-OSTREL_CLAP_AT(clap_audio_ports_config, main_output_port_type, 296);
-OSTREL_CLAP_LAYOUT(clap_plugin_audio_ports_config, 24, 8);
-OSTREL_CLAP_AT(clap_plugin_audio_ports_config, get, 8);
-OSTREL_CLAP_AT(clap_plugin_audio_ports_config, select, 16);
-OSTREL_CLAP_LAYOUT(clap_plugin_audio_ports_config_info, 16, 8);
-OSTREL_CLAP_AT(clap_plugin_audio_ports_config_info, get, 8);
-OSTREL_CLAP_LAYOUT(clap_audio_port_configuration_request, 32, 8);
-OSTREL_CLAP_AT(clap_audio_port_configuration_request, port_index, 4);
-OSTREL_CLAP_AT(clap_audio_port_configuration_request, channel_count, 8);
-OSTREL_CLAP_AT(clap_audio_port_configuration_request, port_type, 16);
-OSTREL_CLAP_AT(clap_audio_port_configuration_request, port_details, 24);
-OSTREL_CLAP_LAYOUT(clap_plugin_configurable_audio_ports, 16, 8);
-OSTREL_CLAP_AT(clap_plugin_configurable_audio_ports, apply_configuration, 8);
-
-OSTREL_CLAP_LAYOUT(clap_param_info, 1320, 8);
-OSTREL_CLAP_AT(clap_param_info, flags, 4);
-OSTREL_CLAP_AT(clap_param_info, cookie, 8);
-OSTREL_CLAP_AT(clap_param_info, name, 16);
-OSTREL_CLAP_AT(clap_param_info, module, 272);
-OSTREL_CLAP_AT(clap_param_info, min_value, 1296);
-OSTREL_CLAP_AT(clap_param_info, max_value, 1304);
-OSTREL_CLAP_AT(clap_param_info, default_value, 1312);
-OSTREL_CLAP_LAYOUT(clap_plugin_params, 48, 8);
-OSTREL_CLAP_AT(clap_plugin_params, get_info, 8);
-OSTREL_CLAP_AT(clap_plugin_params, get_value, 16);
-OSTREL_CLAP_AT(clap_plugin_params, value_to_text, 24);
-OSTREL_CLAP_AT(clap_plugin_params, text_to_value, 32);
-OSTREL_CLAP_AT(clap_plugin_params, flush, 40);
-OSTREL_CLAP_LAYOUT(clap_host_params, 24, 8);
-OSTREL_CLAP_AT(clap_host_params, clear, 8);
-OSTREL_CLAP_AT(clap_host_params, request_flush, 16);
-
-OSTREL_CLAP_LAYOUT(clap_plugin_state, 16, 8);
-OSTREL_CLAP_AT(clap_plugin_state, load, 8);
-OSTREL_CLAP_LAYOUT(clap_istream, 16, 8);
-OSTREL_CLAP_AT(clap_istream, read, 8);
-OSTREL_CLAP_LAYOUT(clap_ostream, 16, 8);
-OSTREL_CLAP_AT(clap_ostream, write, 8);
-OSTREL_CLAP_LAYOUT(clap_plugin_latency, 8, 8);
-OSTREL_CLAP_LAYOUT(clap_plugin_tail, 8, 8);
-
-OSTREL_CLAP_LAYOUT(clap_plugin_preset_load, 8, 8);
-OSTREL_CLAP_LAYOUT(clap_host_preset_load, 16, 8);
-OSTREL_CLAP_AT(clap_host_preset_load, loaded, 8);
-
-OSTREL_CLAP_LAYOUT(clap_preset_discovery_factory, 24, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_factory, get_descriptor, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_factory, create, 16);
-OSTREL_CLAP_LAYOUT(clap_preset_discovery_provider_descriptor, 40, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_provider_descriptor, id, 16);
-OSTREL_CLAP_AT(clap_preset_discovery_provider_descriptor, name, 24);
-OSTREL_CLAP_AT(clap_preset_discovery_provider_descriptor, vendor, 32);
-OSTREL_CLAP_LAYOUT(clap_preset_discovery_provider, 48, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_provider, provider_data, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_provider, init, 16);
-OSTREL_CLAP_AT(clap_preset_discovery_provider, destroy, 24);
-OSTREL_CLAP_AT(clap_preset_discovery_provider, get_metadata, 32);
-OSTREL_CLAP_AT(clap_preset_discovery_provider, get_extension, 40);
-OSTREL_CLAP_LAYOUT(clap_preset_discovery_indexer, 88, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_indexer, name, 16);
-OSTREL_CLAP_AT(clap_preset_discovery_indexer, vendor, 24);
-OSTREL_CLAP_AT(clap_preset_discovery_indexer, url, 32);
-OSTREL_CLAP_AT(clap_preset_discovery_indexer, version, 40);
-OSTREL_CLAP_AT(clap_preset_discovery_indexer, indexer_data, 48);
-OSTREL_CLAP_AT(clap_preset_discovery_indexer, declare_filetype, 56);
-OSTREL_CLAP_AT(clap_preset_discovery_indexer, declare_location, 64);
-OSTREL_CLAP_AT(clap_preset_discovery_indexer, declare_soundpack, 72);
-OSTREL_CLAP_AT(clap_preset_discovery_indexer, get_extension, 80);
-OSTREL_CLAP_LAYOUT(clap_preset_discovery_location, 32, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_location, name, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_location, kind, 16);
-OSTREL_CLAP_AT(clap_preset_discovery_location, location, 24);
-OSTREL_CLAP_LAYOUT(clap_preset_discovery_filetype, 24, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_filetype, description, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_filetype, file_extension, 16);
-OSTREL_CLAP_LAYOUT(clap_preset_discovery_metadata_receiver, 88, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, on_error, 8);
-OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, begin_preset, 16);
-OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, add_plugin_id, 24);
-OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, set_soundpack_id, 32);
-OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, set_flags, 40);
-OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, add_creator, 48);
-OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, set_description, 56);
-OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, set_timestamps, 64);
-OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, add_feature, 72);
-OSTREL_CLAP_AT(clap_preset_discovery_metadata_receiver, add_extra_info, 80);
-OSTREL_CLAP_LAYOUT(clap_universal_plugin_id, 16, 8);
-OSTREL_CLAP_AT(clap_universal_plugin_id, id, 8);
-
 OSTREL_CLAP_LAYOUT(clap_host_thread_check, 16, 8);
 OSTREL_CLAP_AT(clap_host_thread_check, is_audio_thread, 8);
-OSTREL_CLAP_LAYOUT(clap_host_log, 8, 8);
 
 #undef OSTREL_CLAP_LAYOUT
 #undef OSTREL_CLAP_AT

@@ -26,6 +26,8 @@ using processing::CoefficientSet;
 using processing::Layout;
 
 constexpr ParamID kProgramId = 6;
+// An interface the plug-in does not offer, to ask for.
+constexpr Tuid kIEditController2Iid = tuidOfWords(0x7F4EFE59, 0xF3204967, 0xAC27A3AE, 0xAFB63038);
 constexpr ParamID kBypassId = 7;
 
 std::string text8(const char* field) { return std::string(field); }

@@ -3,6 +3,8 @@
 // before the old one is let go, so holding the same object again is safe.
 #pragma once
 
+#include "vst3api/Vst3Types.h"
+
 namespace ostrel::vst3 {
 
 template <typename Interface>
@@ -19,6 +21,26 @@ void holdReference(Interface*& held, Interface* next) {
 template <typename Interface>
 void dropReference(Interface*& held) {
     holdReference(held, static_cast<Interface*>(nullptr));
+}
+
+// IConnectionPoint's connect and disconnect, for the one peer an object
+// holds: connect takes a new peer in place of the old; disconnect lets go
+// of the peer named, or of any with null.
+template <typename Interface>
+tresult connectPeer(Interface*& peer, Interface* other) {
+    if (other == nullptr) {
+        return kInvalidArgument;
+    }
+    holdReference(peer, other);
+    return kResultOk;
+}
+
+template <typename Interface>
+tresult disconnectPeer(Interface*& peer, Interface* other) {
+    if (other == nullptr || other == peer) {
+        dropReference(peer);
+    }
+    return kResultOk;
 }
 
 }  // namespace ostrel::vst3

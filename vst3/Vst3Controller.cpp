@@ -6,6 +6,7 @@
 #include "effect/ParameterText.h"
 #include "effect/TextLimits.h"
 #include "vst3/HeldReference.h"
+#include "vst3/InterfaceQuery.h"
 #include "vst3/StateStream.h"
 #include "vst3/Vst3Text.h"
 
@@ -20,8 +21,7 @@ bool isControllerParameter(ParamID id) { return id <= kBypassParameterId; }
 
 }  // namespace
 
-Vst3Controller::Vst3Controller()
-    : references_(1), context_(nullptr), handler_(nullptr), peer_(nullptr) {
+Vst3Controller::Vst3Controller() : context_(nullptr), handler_(nullptr), peer_(nullptr) {
     for (int32_t index = 0; index < kParameterCount; ++index) {
         values_[index].store(kParameterTable[index].defaultValue, kRelaxed);
     }
@@ -32,33 +32,21 @@ Vst3Controller::Vst3Controller()
 Vst3Controller::~Vst3Controller() { dropHostReferences(); }
 
 tresult Vst3Controller::queryInterface(const char* iid, void** obj) {
-    if (obj == nullptr) {
-        return kInvalidArgument;
-    }
-    *obj = nullptr;
-    if (iid == nullptr) {
-        return kInvalidArgument;
-    }
-    if (sameTuid(iid, kFUnknownIid) || sameTuid(iid, kIPluginBaseIid) ||
-        sameTuid(iid, kIEditControllerIid)) {
-        *obj = static_cast<IEditController*>(this);
-    } else if (sameTuid(iid, kIUnitInfoIid)) {
-        *obj = static_cast<IUnitInfo*>(this);
-    } else if (sameTuid(iid, kIConnectionPointIid)) {
-        *obj = static_cast<IConnectionPoint*>(this);
-    } else {
-        return kNoInterface;
-    }
-    addRef();
-    return kResultOk;
+    IEditController* controller = this;
+    const OfferedInterface offered[] = {
+        {&kFUnknownIid, controller},
+        {&kIPluginBaseIid, controller},
+        {&kIEditControllerIid, controller},
+        {&kIUnitInfoIid, static_cast<IUnitInfo*>(this)},
+        {&kIConnectionPointIid, static_cast<IConnectionPoint*>(this)},
+    };
+    return answerQuery(iid, obj, offered);
 }
 
-uint32_t Vst3Controller::addRef() {
-    return references_.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+uint32_t Vst3Controller::addRef() { return references_.add(); }
 
 uint32_t Vst3Controller::release() {
-    const uint32_t left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const uint32_t left = references_.release();
     if (left == 0) {
         delete this;
     }
@@ -323,20 +311,9 @@ tresult Vst3Controller::getUnitByBus(MediaType, BusDirection, int32_t, int32_t, 
 
 tresult Vst3Controller::setUnitProgramData(int32_t, int32_t, IBStream*) { return kNotImplemented; }
 
-tresult Vst3Controller::connect(IConnectionPoint* other) {
-    if (other == nullptr) {
-        return kInvalidArgument;
-    }
-    holdReference(peer_, other);
-    return kResultOk;
-}
+tresult Vst3Controller::connect(IConnectionPoint* other) { return connectPeer(peer_, other); }
 
-tresult Vst3Controller::disconnect(IConnectionPoint* other) {
-    if (other == nullptr || other == peer_) {
-        dropReference(peer_);
-    }
-    return kResultOk;
-}
+tresult Vst3Controller::disconnect(IConnectionPoint* other) { return disconnectPeer(peer_, other); }
 
 tresult Vst3Controller::notify(IMessage*) { return kResultOk; }
 

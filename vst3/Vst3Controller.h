@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "vst3/ReferenceCount.h"
 #include "vst3/Vst3Layout.h"
 #include "vst3api/Vst3Interfaces.h"
 
@@ -78,7 +79,7 @@ private:
     void dropHostReferences();
 
     std::atomic<double> values_[kControllerParameterCount];
-    std::atomic<uint32_t> references_;
+    ReferenceCount references_;
     FUnknown* context_;
     IComponentHandler* handler_;
     IConnectionPoint* peer_;

@@ -67,10 +67,9 @@ int main(int argc, char** argv) {
         std::string("{\n") + "  \"Name\": \"" + kIdentity.moduleName + "\",\n" +
         "  \"Version\": \"" + kIdentity.versionText + "\",\n" + "  \"Factory Info\": {\n" +
         "    \"Vendor\": \"" + kIdentity.vendor + "\",\n" + "    \"URL\": \"" + kIdentity.url +
-        "\",\n" + "    \"E-Mail\": \"\",\n" + "    \"Flags\": {\n" +
-        "      \"Unicode\": true,\n" + "      \"Classes Discardable\": false,\n" +
-        "      \"Component Non Discardable\": false\n" + "    }\n" + "  },\n" +
-        "  \"Classes\": [\n" +
+        "\",\n" + "    \"E-Mail\": \"\",\n" + "    \"Flags\": {\n" + "      \"Unicode\": true,\n" +
+        "      \"Classes Discardable\": false,\n" + "      \"Component Non Discardable\": false\n" +
+        "    }\n" + "  },\n" + "  \"Classes\": [\n" +
         classEntry(kIdentity.vst3ProcessorClassId, vst3::kAudioEffectClass, kIdentity.name,
                    kIdentity.vst3SubCategories, vst3::kDistributable) +
         ",\n" +

@@ -6,6 +6,7 @@
 #include "effect/EffectState.h"
 #include "vst3/HeldReference.h"
 #include "vst3/HostParameterChanges.h"
+#include "vst3/InterfaceQuery.h"
 #include "vst3/StateStream.h"
 #include "vst3/Vst3Layout.h"
 #include "vst3/Vst3Text.h"
@@ -64,42 +65,27 @@ bool allZero(const float* samples, int32_t count) {
 }  // namespace
 
 Vst3Processor::Vst3Processor()
-    : references_(1),
-      context_(nullptr),
-      peer_(nullptr),
-      inputArrangement_(kStereo),
-      outputArrangement_(kStereo) {}
+    : context_(nullptr), peer_(nullptr), inputArrangement_(kStereo), outputArrangement_(kStereo) {}
 
 Vst3Processor::~Vst3Processor() { dropHostReferences(); }
 
 tresult Vst3Processor::queryInterface(const char* iid, void** obj) {
-    if (obj == nullptr) {
-        return kInvalidArgument;
-    }
-    *obj = nullptr;
-    if (iid == nullptr) {
-        return kInvalidArgument;
-    }
-    if (sameTuid(iid, kFUnknownIid) || sameTuid(iid, kIPluginBaseIid) ||
-        sameTuid(iid, kIComponentIid)) {
-        *obj = static_cast<IComponent*>(this);
-    } else if (sameTuid(iid, kIAudioProcessorIid)) {
-        *obj = static_cast<IAudioProcessor*>(this);
-    } else if (sameTuid(iid, kIProcessContextRequirementsIid)) {
-        *obj = static_cast<IProcessContextRequirements*>(this);
-    } else if (sameTuid(iid, kIConnectionPointIid)) {
-        *obj = static_cast<IConnectionPoint*>(this);
-    } else {
-        return kNoInterface;
-    }
-    addRef();
-    return kResultOk;
+    IComponent* component = this;
+    const OfferedInterface offered[] = {
+        {&kFUnknownIid, component},
+        {&kIPluginBaseIid, component},
+        {&kIComponentIid, component},
+        {&kIAudioProcessorIid, static_cast<IAudioProcessor*>(this)},
+        {&kIProcessContextRequirementsIid, static_cast<IProcessContextRequirements*>(this)},
+        {&kIConnectionPointIid, static_cast<IConnectionPoint*>(this)},
+    };
+    return answerQuery(iid, obj, offered);
 }
 
-uint32_t Vst3Processor::addRef() { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint32_t Vst3Processor::addRef() { return references_.add(); }
 
 uint32_t Vst3Processor::release() {
-    const uint32_t left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const uint32_t left = references_.release();
     if (left == 0) {
         delete this;
     }
@@ -261,20 +247,9 @@ uint32_t Vst3Processor::getTailSamples() { return kNoTail; }
 
 uint32_t Vst3Processor::getProcessContextRequirements() { return 0; }
 
-tresult Vst3Processor::connect(IConnectionPoint* other) {
-    if (other == nullptr) {
-        return kInvalidArgument;
-    }
-    holdReference(peer_, other);
-    return kResultOk;
-}
+tresult Vst3Processor::connect(IConnectionPoint* other) { return connectPeer(peer_, other); }
 
-tresult Vst3Processor::disconnect(IConnectionPoint* other) {
-    if (other == nullptr || other == peer_) {
-        dropReference(peer_);
-    }
-    return kResultOk;
-}
+tresult Vst3Processor::disconnect(IConnectionPoint* other) { return disconnectPeer(peer_, other); }
 
 tresult Vst3Processor::notify(IMessage*) { return kResultOk; }
 

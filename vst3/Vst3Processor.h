@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "effect/EffectModel.h"
+#include "vst3/ReferenceCount.h"
 #include "vst3api/Vst3Interfaces.h"
 
 namespace ostrel::vst3 {
@@ -73,7 +74,7 @@ private:
     void dropHostReferences();
 
     EffectModel model_;
-    std::atomic<uint32_t> references_;
+    ReferenceCount references_;
     FUnknown* context_;
     IConnectionPoint* peer_;
     // The main buses' arrangements: kStereo, or kMono for a mono track.

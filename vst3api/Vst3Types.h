@@ -1,4 +1,5 @@
-// The VST 3 interface's basic types, result codes, IDs and constants, as the
+// The VST 3 interface's basic types, result codes, the ID type (each
+// interface's ID stands beside it, in Vst3Interfaces.h) and constants, as the
 // binary interface defines them on 64-bit Linux (x86-64, aarch64) and 64-bit
 // Windows. Written from the interface's published facts; everything here is
 // what crosses the module's boundary, so sizes are pinned with static_assert.
@@ -8,13 +9,9 @@
 
 namespace ostrel::vst3 {
 
-// Every interface method and GetPluginFactory: __stdcall on 32-bit Windows
-// only; the one convention of each 64-bit target everywhere else.
-#if defined(_WIN32) && !defined(_WIN64)
-#define OSTREL_VST3_CALL __stdcall
-#else
+// Every interface method and GetPluginFactory: each 64-bit target has one
+// calling convention, the interface's (the module is 64-bit only).
 #define OSTREL_VST3_CALL
-#endif
 
 using tresult = int32_t;
 using TBool = uint8_t;
@@ -113,45 +110,6 @@ constexpr bool sameTuid(const char* a, const Tuid& b) {
     }
     return true;
 }
-
-// Interface IDs.
-constexpr Tuid kFUnknownIid = tuidOfWords(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
-constexpr Tuid kIPluginBaseIid = tuidOfWords(0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625);
-constexpr Tuid kIPluginFactoryIid = tuidOfWords(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F);
-constexpr Tuid kIPluginFactory2Iid = tuidOfWords(0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB);
-constexpr Tuid kIPluginFactory3Iid = tuidOfWords(0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931);
-constexpr Tuid kIComponentIid = tuidOfWords(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
-constexpr Tuid kIAudioProcessorIid = tuidOfWords(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
-constexpr Tuid kIProcessContextRequirementsIid =
-    tuidOfWords(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);
-constexpr Tuid kIEditControllerIid = tuidOfWords(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
-constexpr Tuid kIEditController2Iid = tuidOfWords(0x7F4EFE59, 0xF3204967, 0xAC27A3AE, 0xAFB63038);
-constexpr Tuid kIUnitInfoIid = tuidOfWords(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
-constexpr Tuid kIConnectionPointIid = tuidOfWords(0x70A4156F, 0x6E6E4026, 0x989148BF, 0xAA60D8D1);
-constexpr Tuid kIMessageIid = tuidOfWords(0x936F033B, 0xC6C047DB, 0xBB0882F8, 0x13C1E613);
-constexpr Tuid kIAttributeListIid = tuidOfWords(0x1E5F0AEB, 0xCC7F4533, 0xA2544011, 0x38AD5EE4);
-constexpr Tuid kIBStreamIid = tuidOfWords(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
-constexpr Tuid kIParameterChangesIid = tuidOfWords(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
-constexpr Tuid kIParamValueQueueIid = tuidOfWords(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
-constexpr Tuid kIEventListIid = tuidOfWords(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
-constexpr Tuid kIComponentHandlerIid = tuidOfWords(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
-constexpr Tuid kIComponentHandler2Iid = tuidOfWords(0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC);
-constexpr Tuid kIUnitHandlerIid = tuidOfWords(0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56);
-constexpr Tuid kIHostApplicationIid = tuidOfWords(0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5);
-constexpr Tuid kIPlugInterfaceSupportIid =
-    tuidOfWords(0x4FB58B9E, 0x9EAA4E0F, 0xAB361C1C, 0xCCB56FEA);
-
-#if defined(_WIN32)
-static_assert(static_cast<uint8_t>(kIPluginBaseIid.bytes[0]) == 0xDB &&
-                  static_cast<uint8_t>(kIPluginBaseIid.bytes[4]) == 0x6E &&
-                  static_cast<uint8_t>(kIPluginBaseIid.bytes[8]) == 0x83,
-              "Windows: GUID order in the first eight bytes");
-#else
-static_assert(static_cast<uint8_t>(kIPluginBaseIid.bytes[0]) == 0x22 &&
-                  static_cast<uint8_t>(kIPluginBaseIid.bytes[4]) == 0x15 &&
-                  static_cast<uint8_t>(kIPluginBaseIid.bytes[8]) == 0x83,
-              "Linux: the words as they read");
-#endif
 
 // Constants.
 constexpr MediaType kAudio = 0;
