@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/CallSplitting.h"
 #include "host/PluginLoaders.h"
 
 namespace ostrel::host {
@@ -271,24 +272,10 @@ public:
 
     void process(const float* const* inputs, float* const* outputs, int32_t frames,
                  const TimedChange* changes, size_t changeCount) override {
-        int32_t done = 0;
-        size_t next = 0;
-        while (done < frames || next < changeCount) {
-            while (next < changeCount && changes[next].frame <= done) {
-                setValue(changes[next].index, changes[next].value);
-                ++next;
-            }
-            int32_t end = frames;
-            if (next < changeCount && changes[next].frame < frames) {
-                end = changes[next].frame;
-            }
-            if (end > done) {
-                runPiece(inputs, outputs, done, end - done);
-                done = end;
-            } else if (next >= changeCount) {
-                break;
-            }
-        }
+        splitAtChanges(
+            frames, changes, changeCount,
+            [this](const TimedChange& change) { setValue(change.index, change.value); },
+            [&](int32_t first, int32_t count) { runPiece(inputs, outputs, first, count); });
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "frame/Opcodes.h"
+#include "host/CallSplitting.h"
 #include "host/EffectSession.h"
 #include "host/HostCallback.h"
 #include "host/ModuleLibrary.h"
@@ -202,24 +203,10 @@ public:
 
     void process(const float* const* inputs, float* const* outputs, int32_t frames,
                  const TimedChange* changes, size_t changeCount) override {
-        int32_t done = 0;
-        size_t next = 0;
-        while (done < frames || next < changeCount) {
-            while (next < changeCount && changes[next].frame <= done) {
-                setValue(changes[next].index, changes[next].value);
-                ++next;
-            }
-            int32_t end = frames;
-            if (next < changeCount && changes[next].frame < frames) {
-                end = changes[next].frame;
-            }
-            if (end > done) {
-                processPiece(inputs, outputs, done, end - done);
-                done = end;
-            } else if (next >= changeCount) {
-                break;
-            }
-        }
+        splitAtChanges(
+            frames, changes, changeCount,
+            [this](const TimedChange& change) { setValue(change.index, change.value); },
+            [&](int32_t first, int32_t count) { processPiece(inputs, outputs, first, count); });
     }
 
 private:
