@@ -244,6 +244,14 @@ TEST_P(ValidateBrokenClap, FailsNamingItsFault) {
         EXPECT_EQ(summary.failures[i].rfind(c.failingChecks[i], 0), 0u)
             << summary.failures[i] << " should be " << c.failingChecks[i];
     }
+#if defined(OSTREL_SANITIZED)
+    // A sanitizer in the fixture (UndefinedBehaviorSanitizer, at the null access) ends the crashing
+    // call itself, with a report and an exit status, before any signal.
+    if (std::string(c.detail) == "crashed") {
+        EXPECT_NE(run.out.find("in the middle of the check"), std::string::npos) << run.out;
+        return;
+    }
+#endif
     EXPECT_NE(run.out.find(c.detail), std::string::npos) << run.out;
 }
 
