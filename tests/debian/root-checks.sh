@@ -121,7 +121,7 @@ man)
     text=$(in_root env MANWIDTH=80 man ostrel 2>&1) || fail "man ostrel exited with $?"
     # From a here-string: echo into a pipe dies of SIGPIPE when head stops early.
     head -n 12 <<<"$text"
-    grep -q 'ostrel - command-line host for the Ostrel VST 2 effect' <<<"$text" || fail "no NAME line"
+    grep -qE 'ostrel +- +command-line +host +for +the +Ostrel +effect' <<<"$text" || fail "no NAME line"
     grep -qE '^ +ostrel render \[options\] IN OUT$' <<<"$text" || fail "no render section"
     ;;
 lv2info)
