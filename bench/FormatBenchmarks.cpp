@@ -18,7 +18,8 @@
 // The modules are opened through the tests' harnesses (tests/*_harness.*),
 // which declare nothing of their own but use the adapters' declarations;
 // the timed calls are laid out once, before the loop, as a host lays out its
-// process data.
+// process data. The VST 3 host hands its changes over in fixed arrays
+// (FixedParameterChanges.h), as hosts keep them on the audio thread.
 #include <array>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
+#include "bench/FixedParameterChanges.h"
 #include "tests/clap_harness.h"
 #include "tests/lv2_harness.h"
 #include "tests/vst3_harness.h"
@@ -173,7 +175,7 @@ public:
 private:
     std::string error_;
     std::unique_ptr<vst3_testing::Plugin> plugin_;
-    vst3_testing::ParameterChanges changes_[2];
+    FixedParameterChanges changes_[2];
     ostrel::vst3::AudioBusBuffers in_{};
     ostrel::vst3::AudioBusBuffers out_{};
     ostrel::vst3::ProcessData data_{};

@@ -23,25 +23,51 @@
 
 namespace ostrel {
 
+// Inline: a call with one change is two pieces and a change, and the
+// adapter's walk, this and the model's piece compile into one function.
 class CallWithChanges {
 public:
     CallWithChanges(EffectModel& model, const float* const* inputs, float* const* outputs,
-                    int64_t frameCount);
+                    int64_t frameCount)
+        : model_(model), inputs_{nullptr, nullptr}, outputs_{nullptr, nullptr}, frameCount_(0) {
+        const bool audio = inputs != nullptr && outputs != nullptr && inputs[0] != nullptr &&
+                           inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr &&
+                           frameCount > 0;
+        if (audio) {
+            inputs_[0] = inputs[0];
+            inputs_[1] = inputs[1];
+            outputs_[0] = outputs[0];
+            outputs_[1] = outputs[1];
+            frameCount_ = frameCount;
+        }
+    }
     CallWithChanges(const CallWithChanges&) = delete;
     CallWithChanges& operator=(const CallWithChanges&) = delete;
 
     // Shapes the frames before change's frame that are not shaped yet, then
     // makes the change.
-    void change(const ParameterChange& change);
+    void change(const ParameterChange& change) {
+        const int64_t at = change.frame < frameCount_ ? change.frame : frameCount_;
+        if (at > done_) {
+            model_.processPiece(inputs_, outputs_, done_, at - done_);
+            done_ = at;
+        }
+        model_.applyChange(change);
+    }
     // Shapes the frames after the last change.
-    void finish();
+    void finish() {
+        if (done_ < frameCount_) {
+            model_.processPiece(inputs_, outputs_, done_, frameCount_ - done_);
+            done_ = frameCount_;
+        }
+    }
 
 private:
     EffectModel& model_;
     const float* inputs_[2];
     float* outputs_[2];
     int64_t frameCount_;
-    int64_t done_;
+    int64_t done_ = 0;
 };
 
 }  // namespace ostrel

@@ -107,21 +107,15 @@ void EffectModel::applyChange(const ParameterChange& change) {
     setParameter(change.index, change.value);
 }
 
-void EffectModel::processPiece(const float* const* inputs, float* const* outputs, int64_t first,
-                               int64_t frameCount) const {
-    const float* pieceInputs[2] = {inputs[0] + first, inputs[1] + first};
-    float* pieceOutputs[2] = {outputs[0] + first, outputs[1] + first};
-    if (!bypassed()) {
-        engine.process(pieceInputs, pieceOutputs, frameCount);
-        return;
-    }
+void EffectModel::passThrough(const float* const* inputs, float* const* outputs,
+                              int64_t frameCount) {
     // Both inputs of a frame are read before either output is written, so
     // in-place and crossed buffers pass through as separate ones do.
     for (int64_t frame = 0; frame < frameCount; ++frame) {
-        const float left = pieceInputs[0][frame];
-        const float right = pieceInputs[1][frame];
-        pieceOutputs[0][frame] = left;
-        pieceOutputs[1][frame] = right;
+        const float left = inputs[0][frame];
+        const float right = inputs[1][frame];
+        outputs[0][frame] = left;
+        outputs[1][frame] = right;
     }
 }
 

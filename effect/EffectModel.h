@@ -102,10 +102,23 @@ public:
     // Frames first to first + frameCount - 1 of buffers that are there,
     // shaped as one call of that many frames, or passed through, bit for
     // bit, while bypassed.
+    // Inline, and the pass-through out of line, so that a piece that is
+    // shaped is a plain jump into the engine, with no stack frame here.
     void processPiece(const float* const* inputs, float* const* outputs, int64_t first,
-                      int64_t frameCount) const;
+                      int64_t frameCount) const {
+        const float* pieceInputs[2] = {inputs[0] + first, inputs[1] + first};
+        float* pieceOutputs[2] = {outputs[0] + first, outputs[1] + first};
+        if (!bypassed()) {
+            engine.process(pieceInputs, pieceOutputs, frameCount);
+            return;
+        }
+        passThrough(pieceInputs, pieceOutputs, frameCount);
+    }
 
 private:
+    // The bypassed piece: each input copied to its output, bit for bit.
+    static void passThrough(const float* const* inputs, float* const* outputs, int64_t frameCount);
+
     ShapingEngine engine;
     std::atomic<bool> bypassed_;
     // The bank lives inside the model, so creating an effect is a single

@@ -1,18 +1,15 @@
 #include "vst3/HostParameterChanges.h"
 
-#include "vst3/Vst3Layout.h"
-
 namespace ostrel::vst3 {
 
-HostParameterChanges::HostParameterChanges(IParameterChanges* changes)
+HostParameterChanges::HostParameterChanges(IParameterChanges* changes, int32_t queueCount)
     : queueCount_(0), pointLookupsLeft_(kChangeLookupLimit) {
     if (changes == nullptr) {
         return;
     }
     // A host sends one queue per parameter that changes; one that reports
     // more than kQueueLimit is not asked for the rest.
-    const int32_t reported = changes->getParameterCount();
-    const int32_t count = reported < kQueueLimit ? reported : kQueueLimit;
+    const int32_t count = queueCount < kQueueLimit ? queueCount : kQueueLimit;
     for (int32_t index = 0; index < count; ++index) {
         IParamValueQueue* queue = changes->getParameterData(index);
         if (queue == nullptr) {
@@ -27,9 +24,6 @@ HostParameterChanges::HostParameterChanges(IParameterChanges* changes)
         entry.id = id;
         entry.pointCount = queue->getPointCount();
         entry.nextPoint = 0;
-        entry.hasHead = false;
-        entry.headFrame = 0;
-        entry.headValue = 0.0;
         advance(entry);
     }
 }
@@ -51,22 +45,12 @@ void HostParameterChanges::advance(Queue& queue) {
     }
 }
 
-bool HostParameterChanges::next(ParameterChange& change) {
-    Queue* earliest = nullptr;
-    for (int32_t index = 0; index < queueCount_; ++index) {
-        Queue& queue = queues_[index];
-        if (queue.hasHead && (earliest == nullptr || queue.headFrame < earliest->headFrame)) {
-            earliest = &queue;
-        }
-    }
-    if (earliest == nullptr) {
+bool HostParameterChanges::translate(ParamID id, int32_t offset, ParamValue value,
+                                     ParameterChange& change) {
+    if (value != value) {
         return false;
     }
-    const uint32_t frame = earliest->headFrame;
-    const ParamID id = earliest->id;
-    const double value = earliest->headValue;
-    advance(*earliest);
-
+    const uint32_t frame = offset > 0 ? static_cast<uint32_t>(offset) : 0u;
     if (id == kBypassParameterId) {
         change = {frame, EffectModel::kBypassIndex, isBypassOn(value) ? 1.0f : 0.0f};
         return true;
@@ -77,10 +61,32 @@ bool HostParameterChanges::next(ParameterChange& change) {
     }
     float held = 0.0f;
     if (!valueInRange(static_cast<int32_t>(id), value, held)) {
-        return next(change);
+        return false;
     }
     change = {frame, static_cast<int32_t>(id), held};
     return true;
+}
+
+bool HostParameterChanges::next(ParameterChange& change) {
+    for (;;) {
+        Queue* earliest = nullptr;
+        for (int32_t index = 0; index < queueCount_; ++index) {
+            Queue& queue = queues_[index];
+            if (queue.hasHead && (earliest == nullptr || queue.headFrame < earliest->headFrame)) {
+                earliest = &queue;
+            }
+        }
+        if (earliest == nullptr) {
+            return false;
+        }
+        const uint32_t frame = earliest->headFrame;
+        const ParamID id = earliest->id;
+        const double value = earliest->headValue;
+        advance(*earliest);
+        if (translate(id, static_cast<int32_t>(frame), value, change)) {
+            return true;
+        }
+    }
 }
 
 }  // namespace ostrel::vst3

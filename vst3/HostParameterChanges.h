@@ -17,6 +17,7 @@
 
 #include "effect/EffectModel.h"
 #include "effect/ParameterChange.h"
+#include "vst3/Vst3Layout.h"
 #include "vst3api/Vst3Interfaces.h"
 
 namespace ostrel::vst3 {
@@ -25,13 +26,54 @@ class HostParameterChanges {
 public:
     static constexpr int32_t kQueueLimit = 64;
 
-    // changes may be null.
-    explicit HostParameterChanges(IParameterChanges* changes);
+    // changes may be null; queueCount is what its getParameterCount
+    // answered (the caller has asked already).
+    HostParameterChanges(IParameterChanges* changes, int32_t queueCount);
 
     // The next change and true, or false when none is left.
     bool next(ParameterChange& change);
 
+    // Hands each change of the call to take, in the order next gives them.
+    // A host that automates one parameter sends one queue, whose points
+    // need no merging: they are read straight from it, without this
+    // class's table of queues.
+    template <typename Take>
+    static void forEach(IParameterChanges* changes, int32_t queueCount, Take&& take) {
+        if (changes != nullptr && queueCount == 1) {
+            IParamValueQueue* queue = changes->getParameterData(0);
+            if (queue == nullptr) {
+                return;
+            }
+            const ParamID id = queue->getParameterId();
+            if (id > kBypassParameterId) {
+                return;
+            }
+            constexpr int32_t kLimit = static_cast<int32_t>(kChangeLookupLimit);
+            const int32_t reported = queue->getPointCount();
+            const int32_t count = reported < kLimit ? reported : kLimit;
+            for (int32_t index = 0; index < count; ++index) {
+                int32_t offset = 0;
+                ParamValue value = 0.0;
+                ParameterChange change;
+                if (queue->getPoint(index, offset, value) == kResultOk &&
+                    translate(id, offset, value, change)) {
+                    take(change);
+                }
+            }
+            return;
+        }
+        HostParameterChanges merged(changes, queueCount);
+        ParameterChange change;
+        while (merged.next(change)) {
+            take(change);
+        }
+    }
+
 private:
+    // The point of queue id at offset with value as the model's change;
+    // false for a NaN value or one the parameter cannot take.
+    static bool translate(ParamID id, int32_t offset, ParamValue value, ParameterChange& change);
+
     struct Queue {
         IParamValueQueue* queue;
         ParamID id;

@@ -48,11 +48,6 @@ bool busBuffers(const ProcessData& data, int32_t inputChannels, int32_t outputCh
     return true;
 }
 
-// No queue at all; a host that sends empty queues takes the change path.
-bool hasNoChanges(IParameterChanges* changes) {
-    return changes == nullptr || changes->getParameterCount() <= 0;
-}
-
 bool allZero(const float* samples, int32_t count) {
     for (int32_t index = 0; index < count; ++index) {
         if (samples[index] != 0.0f) {
@@ -212,7 +207,10 @@ tresult Vst3Processor::process(ProcessData& data) {
     const int32_t outputChannels = channelsOf(outputArrangement_.load(kRelaxed));
     const bool audio = frames > 0 && busBuffers(data, channelsOf(inputArrangement_.load(kRelaxed)),
                                                 outputChannels, inputs, outputs);
-    if (audio && hasNoChanges(data.inputParameterChanges)) {
+    // No queue at all; a host that sends empty queues takes the change path.
+    IParameterChanges* const queues = data.inputParameterChanges;
+    const int32_t queueCount = queues != nullptr ? queues->getParameterCount() : 0;
+    if (audio && queueCount <= 0) {
         // No change: the plain call, as a VST 2 host makes it, without the
         // change reader's setup.
         model_.processWithoutChanges(inputs, outputs, frames);
@@ -221,13 +219,10 @@ tresult Vst3Processor::process(ProcessData& data) {
         // read, is handed over; the model shapes the frames between them. A
         // flush, or buffers this call cannot shape: the changes still apply,
         // and no buffer is touched.
-        HostParameterChanges changes(data.inputParameterChanges);
         CallWithChanges call(model_, audio ? inputs : nullptr, audio ? outputs : nullptr,
                              audio ? frames : 0);
-        ParameterChange change;
-        while (changes.next(change)) {
-            call.change(change);
-        }
+        HostParameterChanges::forEach(
+            queues, queueCount, [&call](const ParameterChange& change) { call.change(change); });
         call.finish();
         if (!audio) {
             return data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
