@@ -949,6 +949,13 @@ TEST_P(Vst3Binaries, ChangesAHostGotWrongAreSkippedOrClamped) {
              q.add(0, 9, 0.75);
          },
          {{9, 0, 0.75}}},
+        {"one queue, of an unknown id", [](ParameterChanges& q) { q.add(1000, 4, 0.5); }, {}},
+        {"values beyond 0 to 1 in one queue",
+         [](ParameterChanges& q) {
+             q.add(1, 7, 1.5);
+             q.add(1, 20, -0.5);
+         },
+         {{7, 1, 1.0}, {20, 1, 0.0}}},
         {"negative offset", [](ParameterChanges& q) { q.add(2, -40, 0.9); }, {{0, 2, 0.9}}},
         {"a point the queue cannot deliver",
          [](ParameterChanges& q) {
