@@ -5,11 +5,9 @@
 // (or through params.flush while it is not processing); presets are listed
 // through the preset-discovery factory's providers.
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "clapapi/ClapInterface.h"
-#include "host/DynamicLibrary.h"
+#include "host/ClapModule.h"
 #include "host/PluginLoaders.h"
 
 namespace ostrel::host {
@@ -218,7 +216,8 @@ private:
 
 class ClapPlugin final : public HostedPlugin {
 public:
-    ClapPlugin(std::string path, void* library) : path_(std::move(path)), library_(library) {
+    explicit ClapPlugin(std::unique_ptr<ClapModule> module)
+        : module_(std::move(module)), path_(module_->path()), entry_(module_->entry()) {
         host_.clap_version = CLAP_VERSION;
         host_.host_data = this;
         host_.name = "ostrel command-line host";
@@ -236,31 +235,11 @@ public:
             deactivate();
             plugin_->destroy(plugin_);
         }
-        if (entry_ != nullptr) {
-            entry_->deinit();
-        }
-        unloadLibrary(library_);
+        // The module, declared first, goes last: deinit, then the file.
     }
 
     bool create(std::string& error) {
-        entry_ = static_cast<const clap_plugin_entry*>(findSymbol(library_, "clap_entry"));
-        if (entry_ == nullptr) {
-            error = path_ + ": no clap_entry; not a CLAP plug-in file";
-            return false;
-        }
-        if (!clap_version_is_compatible(entry_->clap_version)) {
-            error = path_ + ": its clap_entry is of CLAP " +
-                    std::to_string(entry_->clap_version.major) + ", not 1";
-            entry_ = nullptr;
-            return false;
-        }
-        if (!entry_->init(path_.c_str())) {
-            error = path_ + ": clap_entry's init failed";
-            entry_ = nullptr;
-            return false;
-        }
-        const auto* factory =
-            static_cast<const clap_plugin_factory*>(entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
+        const clap_plugin_factory* factory = module_->pluginFactory();
         if (factory == nullptr || factory->get_plugin_count(factory) < 1) {
             error = path_ + ": its entry offers no plug-in factory with a plug-in";
             return false;
@@ -485,10 +464,10 @@ private:
         pending_.clear();
     }
 
+    std::unique_ptr<ClapModule> module_;
     std::string path_;
-    void* library_;
     clap_host host_{};
-    const clap_plugin_entry* entry_ = nullptr;
+    const clap_plugin_entry* entry_;
     const clap_plugin_descriptor* descriptor_ = nullptr;
     const clap_plugin* plugin_ = nullptr;
     const clap_plugin_params* params_ = nullptr;
@@ -508,18 +487,11 @@ private:
 }  // namespace
 
 std::unique_ptr<HostedPlugin> openClapPlugin(const std::string& path, std::string& error) {
-    std::error_code fileError;
-    if (std::filesystem::is_directory(path, fileError)) {
-        error = path + ": a folder, not a CLAP plug-in file";
+    std::unique_ptr<ClapModule> module = ClapModule::open(path, error);
+    if (!module) {
         return nullptr;
     }
-    std::string reason;
-    void* library = loadLibrary(path, reason);
-    if (library == nullptr) {
-        error = path + ": cannot load it as a CLAP plug-in: " + reason;
-        return nullptr;
-    }
-    auto plugin = std::make_unique<ClapPlugin>(path, library);
+    auto plugin = std::make_unique<ClapPlugin>(std::move(module));
     if (!plugin->create(error)) {
         return nullptr;
     }

@@ -3,6 +3,7 @@
 // dlopen one.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 namespace ostrel::host {
@@ -12,5 +13,15 @@ void* loadLibrary(const std::string& path, std::string& error);
 // Returns the address of an exported function, or null.
 void* findSymbol(void* handle, const char* name);
 void unloadLibrary(void* handle);
+
+// An exported function's address as its own type, or null.
+template <typename Function>
+Function findFunction(void* handle, const char* name) {
+    void* symbol = findSymbol(handle, name);
+    Function function = nullptr;
+    static_assert(sizeof(function) == sizeof(symbol), "function and data pointers differ in size");
+    std::memcpy(&function, &symbol, sizeof function);
+    return function;
+}
 
 }  // namespace ostrel::host

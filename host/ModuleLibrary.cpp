@@ -1,30 +1,17 @@
 #include "host/ModuleLibrary.h"
 
-#include <cstring>
-
 #include "host/DynamicLibrary.h"
 
 namespace ostrel::host {
-
-namespace {
-
-EntryFunction toEntry(void* symbol) {
-    EntryFunction entry = nullptr;
-    static_assert(sizeof(entry) == sizeof(symbol), "function and data pointers differ in size");
-    std::memcpy(&entry, &symbol, sizeof(entry));
-    return entry;
-}
-
-}  // namespace
 
 std::unique_ptr<ModuleLibrary> ModuleLibrary::open(const std::string& path, std::string& error) {
     void* handle = loadLibrary(path, error);
     if (handle == nullptr) {
         return nullptr;
     }
-    EntryFunction entry = toEntry(findSymbol(handle, "VSTPluginMain"));
+    EntryFunction entry = findFunction<EntryFunction>(handle, "VSTPluginMain");
     if (entry == nullptr) {
-        entry = toEntry(findSymbol(handle, "main"));
+        entry = findFunction<EntryFunction>(handle, "main");
     }
     if (entry == nullptr) {
         unloadLibrary(handle);
@@ -40,7 +27,7 @@ ModuleLibrary::ModuleLibrary(void* handle, std::string path, EntryFunction entry
 ModuleLibrary::~ModuleLibrary() { unloadLibrary(handle_); }
 
 EntryFunction ModuleLibrary::entryNamed(const char* name) const {
-    return toEntry(findSymbol(handle_, name));
+    return findFunction<EntryFunction>(handle_, name);
 }
 
 }  // namespace ostrel::host

@@ -5,11 +5,9 @@
 // processor through the host's change queues, each point at its frame.
 #include <cstring>
 #include <deque>
-#include <filesystem>
-#include <system_error>
 
-#include "host/DynamicLibrary.h"
 #include "host/PluginLoaders.h"
+#include "host/Vst3Module.h"
 #include "vst3api/Vst3Interfaces.h"
 
 namespace ostrel::host {
@@ -17,19 +15,6 @@ namespace ostrel::host {
 using namespace ostrel::vst3;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-#if defined(_WIN32)
-constexpr const char* kArchitecture = "x86_64-win";
-constexpr const char* kBinarySuffix = ".vst3";
-#elif defined(__aarch64__)
-constexpr const char* kArchitecture = "aarch64-linux";
-constexpr const char* kBinarySuffix = ".so";
-#else
-constexpr const char* kArchitecture = "x86_64-linux";
-constexpr const char* kBinarySuffix = ".so";
-#endif
 
 std::string utf8Of(const char16_t* text, size_t capacity) {
     std::string result;
@@ -288,21 +273,10 @@ private:
     std::vector<ValueQueue*> used_;
 };
 
-using InitFunction = bool (*)(void*);
-using ExitFunction = bool (*)();
-using FactoryFunction = IPluginFactory* (*)();
-
-template <typename Function>
-Function functionOf(void* symbol) {
-    Function function = nullptr;
-    static_assert(sizeof(function) == sizeof(symbol), "function and data pointers differ");
-    std::memcpy(&function, &symbol, sizeof function);
-    return function;
-}
-
 class Vst3Plugin final : public HostedPlugin {
 public:
-    Vst3Plugin(std::string binary, void* library) : binary_(std::move(binary)), library_(library) {}
+    explicit Vst3Plugin(std::unique_ptr<Vst3Module> module)
+        : module_(std::move(module)), binary_(module_->binary()), factory_(module_->factory()) {}
 
     ~Vst3Plugin() override {
         deactivate();
@@ -331,51 +305,11 @@ public:
             component_->terminate();
             component_->release();
         }
-        if (factory_ != nullptr) {
-            factory_->release();
-        }
-        if (library_ != nullptr) {
-#if defined(_WIN32)
-            auto exit = functionOf<ExitFunction>(findSymbol(library_, "ExitDll"));
-#else
-            auto exit = functionOf<ExitFunction>(findSymbol(library_, "ModuleExit"));
-#endif
-            if (exit != nullptr) {
-                exit();
-            }
-            unloadLibrary(library_);
-        }
+        // The module, declared first, goes last: its factory, its exit, the file.
     }
 
-    // The entry, the factory and one instance; false with the reason.
+    // The factory's first audio effect class and one instance; false with the reason.
     bool create(std::string& error) {
-#if defined(_WIN32)
-        auto init = functionOf<ExitFunction>(findSymbol(library_, "InitDll"));
-        if (init != nullptr && !init()) {
-            error = binary_ + ": InitDll failed";
-            return false;
-        }
-#else
-        auto init = functionOf<InitFunction>(findSymbol(library_, "ModuleEntry"));
-        if (init == nullptr) {
-            error = binary_ + ": no ModuleEntry; not a VST 3 module";
-            return false;
-        }
-        if (!init(library_)) {
-            error = binary_ + ": ModuleEntry failed";
-            return false;
-        }
-#endif
-        auto getFactory = functionOf<FactoryFunction>(findSymbol(library_, "GetPluginFactory"));
-        if (getFactory == nullptr) {
-            error = binary_ + ": no GetPluginFactory; not a VST 3 module";
-            return false;
-        }
-        factory_ = getFactory();
-        if (factory_ == nullptr) {
-            error = binary_ + ": GetPluginFactory gave no factory";
-            return false;
-        }
         PFactoryInfo factoryInfo{};
         if (factory_->getFactoryInfo(&factoryInfo) == kResultOk) {
             vendor_ = std::string(factoryInfo.vendor, strnlen(factoryInfo.vendor, 64));
@@ -720,9 +654,9 @@ private:
         outputChanges_.clear();
     }
 
+    std::unique_ptr<Vst3Module> module_;
     std::string binary_;
-    void* library_;
-    IPluginFactory* factory_ = nullptr;
+    IPluginFactory* factory_;
     int32_t classIndex_ = 0;
     char classId_[16] = {};
     std::string name_;
@@ -742,38 +676,14 @@ private:
     bool processing_ = false;
 };
 
-// The binary in a bundle: Contents/<architecture>/<bundle name>.so (.vst3
-// on Windows); a file is taken as the binary itself.
-std::string binaryOf(const std::string& path, std::string& error) {
-    std::error_code fileError;
-    if (!fs::is_directory(path, fileError)) {
-        return path;
-    }
-    const fs::path bundle(path);
-    const fs::path binary =
-        bundle / "Contents" / kArchitecture / (bundle.stem().string() + kBinarySuffix);
-    if (!fs::is_regular_file(binary, fileError)) {
-        error = path + ": a VST 3 bundle without " + binary.lexically_relative(bundle).string() +
-                ", its binary for this platform";
-        return std::string();
-    }
-    return binary.string();
-}
-
 }  // namespace
 
 std::unique_ptr<HostedPlugin> openVst3Plugin(const std::string& path, std::string& error) {
-    const std::string binary = binaryOf(path, error);
-    if (binary.empty()) {
+    std::unique_ptr<Vst3Module> module = Vst3Module::open(path, error);
+    if (!module) {
         return nullptr;
     }
-    std::string reason;
-    void* library = loadLibrary(binary, reason);
-    if (library == nullptr) {
-        error = binary + ": cannot load it as a VST 3 module: " + reason;
-        return nullptr;
-    }
-    auto plugin = std::make_unique<Vst3Plugin>(binary, library);
+    auto plugin = std::make_unique<Vst3Plugin>(std::move(module));
     if (!plugin->create(error)) {
         return nullptr;
     }

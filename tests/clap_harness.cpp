@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 
-#include "host/DynamicLibrary.h"
-#include "tests/support/TestModule.h"
+#include "host/ClapModule.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -22,13 +22,8 @@ constexpr size_t kNullEntry = SIZE_MAX;
 const std::vector<BinaryUnderTest>& binariesUnderTest() {
     static const std::string shipped = testing_support::builtModulePath(OSTREL_CLAP_PATH);
     static const std::string portable = testing_support::builtModulePath(OSTREL_CLAP_PORTABLE_PATH);
-    static const std::string shippedVst2 = testing_support::builtModulePath(OSTREL_MODULE_PATH);
-    static const std::string portableVst2 =
-        testing_support::builtModulePath(OSTREL_PORTABLE_MODULE_PATH);
-    static const std::vector<BinaryUnderTest> binaries = {
-        {"shipped", shipped.c_str(), shippedVst2.c_str()},
-        {"portable", portable.c_str(), portableVst2.c_str()},
-    };
+    static const std::vector<BinaryUnderTest> binaries =
+        testing_support::shippedAndPortable(shipped, portable);
     return binaries;
 }
 
@@ -38,16 +33,7 @@ const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
         testing_support::builtModulePath(OSTREL_CLAP_AVX512_PATH),
         testing_support::builtModulePath(OSTREL_CLAP_AVX_PATH),
         testing_support::builtModulePath(OSTREL_CLAP_PORTABLE_PATH)};
-    static const std::vector<BinaryUnderTest> binaries = [] {
-        // The VST 2 module of each kernel, and whether this processor runs it.
-        std::vector<BinaryUnderTest> all;
-        for (const testing_support::ModuleUnderTest& module :
-             testing_support::kernelModulesUnderTest()) {
-            all.push_back(
-                {module.kernel, twins.of(module).c_str(), module.path, module.unavailable});
-        }
-        return all;
-    }();
+    static const std::vector<BinaryUnderTest> binaries = testing_support::kernelBinaries(twins);
     return binaries;
 }
 
@@ -56,26 +42,19 @@ std::string kernelName(const ::testing::TestParamInfo<BinaryUnderTest>& info) {
 }
 
 const clap_plugin_entry* entryOf(const std::string& path) {
-    static std::map<std::string, const clap_plugin_entry*> loaded;
+    static std::map<std::string, std::unique_ptr<ostrel::host::ClapModule>> loaded;
     auto found = loaded.find(path);
-    if (found != loaded.end()) {
-        return found->second;
+    if (found == loaded.end()) {
+        std::string error;
+        std::unique_ptr<ostrel::host::ClapModule> module =
+            ostrel::host::ClapModule::open(path, error);
+        EXPECT_NE(module, nullptr) << error;
+        if (!module) {
+            return nullptr;
+        }
+        found = loaded.emplace(path, std::move(module)).first;
     }
-    std::string error;
-    void* handle = ostrel::host::loadLibrary(path, error);
-    EXPECT_NE(handle, nullptr) << path << ": " << error;
-    if (handle == nullptr) {
-        return nullptr;
-    }
-    const auto* entry =
-        static_cast<const clap_plugin_entry*>(ostrel::host::findSymbol(handle, "clap_entry"));
-    EXPECT_NE(entry, nullptr) << path << " does not export clap_entry";
-    if (entry == nullptr) {
-        return nullptr;
-    }
-    EXPECT_TRUE(entry->init(path.c_str())) << path << ": init failed";
-    loaded.emplace(path, entry);
-    return entry;
+    return found->second->entry();
 }
 
 const clap_plugin_factory* pluginFactoryOf(const std::string& path) {

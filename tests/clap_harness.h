@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "clapapi/ClapInterface.h"
 #include "tests/support/SkipUnavailable.h"
+#include "tests/support/TestModule.h"
 
 namespace clap_testing {
 
@@ -22,17 +22,7 @@ using namespace ostrel::clap;
 
 constexpr const char* kPluginId = "net.tarnwick.ostrel";
 
-// A CLAP file under test, the name of its wide kernel, and the VST 2 module
-// built with the same kernel.
-struct BinaryUnderTest {
-    const char* kernel;  // "shipped", "avx512", "avx" or "portable"
-    const char* path;
-    const char* vst2Path;
-    // Why this processor cannot run the file's kernel, or null where it can.
-    const char* unavailable = nullptr;
-};
-
-inline void PrintTo(const BinaryUnderTest& binary, std::ostream* out) { *out << binary.kernel; }
+using testing_support::BinaryUnderTest;
 
 // Ostrel.clap as built (AVX and FMA on a processor that has them) and a
 // test build that always takes the portable kernel.
@@ -43,8 +33,9 @@ const std::vector<BinaryUnderTest>& binariesUnderTest();
 const std::vector<BinaryUnderTest>& kernelBinariesUnderTest();
 std::string kernelName(const ::testing::TestParamInfo<BinaryUnderTest>& info);
 
-// The entry of the file at path, loaded and initialised once per process
-// and kept; fails the test and answers null when that does not work.
+// The entry of the file at path, opened through the host's loader
+// (ostrel::host::ClapModule) once per process and kept; fails the test and
+// answers null when that does not work.
 const clap_plugin_entry* entryOf(const std::string& path);
 const clap_plugin_factory* pluginFactoryOf(const std::string& path);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/DynamicLibrary.h"
+#include "host/ClapModule.h"
 #include "tests/clap_harness.h"
 #include "tests/processing_harness.h"
 
@@ -62,12 +62,12 @@ TEST_P(ClapLifetime, ManyInstancesAreIndependent) {
 TEST_P(ClapLifetime, LoadAndUnloadManyTimes) {
     for (int cycle = 0; cycle < 100; ++cycle) {
         std::string error;
-        void* handle = ostrel::host::loadLibrary(GetParam().path, error);
-        ASSERT_NE(handle, nullptr) << error;
-        const auto* entry =
-            static_cast<const clap_plugin_entry*>(ostrel::host::findSymbol(handle, "clap_entry"));
-        ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(entry->init(GetParam().path));
+        // Opened (loaded, clap_entry found, init called) and, at the end of
+        // each cycle, deinitialised and unloaded.
+        std::unique_ptr<ostrel::host::ClapModule> module =
+            ostrel::host::ClapModule::open(GetParam().path, error);
+        ASSERT_NE(module, nullptr) << error;
+        const clap_plugin_entry* entry = module->entry();
         const auto* factory =
             static_cast<const clap_plugin_factory*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
         ASSERT_NE(factory, nullptr);
@@ -80,8 +80,6 @@ TEST_P(ClapLifetime, LoadAndUnloadManyTimes) {
         ASSERT_TRUE(plugin->activate(plugin, 48000.0, 32, 4096));
         plugin->deactivate(plugin);
         plugin->destroy(plugin);
-        entry->deinit();
-        ostrel::host::unloadLibrary(handle);
     }
 }
 

@@ -4,36 +4,30 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
-#include "host/DynamicLibrary.h"
+#include "host/Lv2Library.h"
 #include "tests/support/TestModule.h"
 
 namespace lv2_testing {
 
 namespace {
 
-using EntryFunction = const LV2_Descriptor* (*)(uint32_t);
-
-EntryFunction entryOf(const std::string& path) {
-    static std::map<std::string, EntryFunction> loaded;
+const ostrel::host::Lv2Library* libraryOf(const std::string& path) {
+    static std::map<std::string, std::unique_ptr<ostrel::host::Lv2Library>> loaded;
     auto found = loaded.find(path);
-    if (found != loaded.end()) {
-        return found->second;
+    if (found == loaded.end()) {
+        std::string error;
+        std::unique_ptr<ostrel::host::Lv2Library> library =
+            ostrel::host::Lv2Library::open(path, error);
+        EXPECT_NE(library, nullptr) << error;
+        if (!library) {
+            return nullptr;
+        }
+        found = loaded.emplace(path, std::move(library)).first;
     }
-    std::string error;
-    void* handle = ostrel::host::loadLibrary(path, error);
-    EXPECT_NE(handle, nullptr) << path << ": " << error;
-    if (handle == nullptr) {
-        return nullptr;
-    }
-    void* symbol = ostrel::host::findSymbol(handle, "lv2_descriptor");
-    EXPECT_NE(symbol, nullptr) << path << " does not export lv2_descriptor";
-    EntryFunction entry = nullptr;
-    static_assert(sizeof(entry) == sizeof(symbol), "function and data pointers differ in size");
-    std::memcpy(&entry, &symbol, sizeof(entry));
-    loaded.emplace(path, entry);
-    return entry;
+    return found->second.get();
 }
 
 // The Windows build names the binaries relative to the test program's
@@ -52,10 +46,8 @@ const std::string& portablePath() {
 }  // namespace
 
 const std::vector<BinaryUnderTest>& binariesUnderTest() {
-    static const std::vector<BinaryUnderTest> binaries = {
-        {"shipped", shippedPath().c_str()},
-        {"portable", portablePath().c_str()},
-    };
+    static const std::vector<BinaryUnderTest> binaries =
+        testing_support::shippedAndPortable(shippedPath(), portablePath());
     return binaries;
 }
 
@@ -63,16 +55,7 @@ const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
     static const testing_support::KernelTwins twins{
         shippedPath(), testing_support::builtModulePath(OSTREL_LV2_AVX512_BINARY_PATH),
         testing_support::builtModulePath(OSTREL_LV2_AVX_BINARY_PATH), portablePath()};
-    static const std::vector<BinaryUnderTest> binaries = [] {
-        // Whether this processor runs each kernel, as for the VST 2 module
-        // of the same kernel.
-        std::vector<BinaryUnderTest> all;
-        for (const testing_support::ModuleUnderTest& module :
-             testing_support::kernelModulesUnderTest()) {
-            all.push_back({module.kernel, twins.of(module).c_str(), module.unavailable});
-        }
-        return all;
-    }();
+    static const std::vector<BinaryUnderTest> binaries = testing_support::kernelBinaries(twins);
     return binaries;
 }
 
@@ -84,8 +67,8 @@ const char* bundleFolder() {
 std::string bundlePath() { return std::string(bundleFolder()) + "/ostrel.lv2/"; }
 
 const LV2_Descriptor* descriptorAt(const std::string& path, uint32_t index) {
-    EntryFunction entry = entryOf(path);
-    return entry == nullptr ? nullptr : entry(index);
+    const ostrel::host::Lv2Library* library = libraryOf(path);
+    return library == nullptr ? nullptr : library->descriptor(index);
 }
 
 const LV2_Descriptor* ostrelDescriptor(const std::string& path) {

@@ -7,9 +7,10 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestModule.h"
 
 namespace lv2_testing {
 
@@ -22,15 +23,7 @@ constexpr uint32_t kOutputRight = 3;
 constexpr uint32_t kFirstControl = 4;  // then the six parameters in order
 constexpr uint32_t kPortCount = 10;
 
-// A binary under test and the name of its wide kernel; for the processing
-// tests also why this processor cannot run that kernel (null where it can).
-struct BinaryUnderTest {
-    const char* kernel;  // "shipped", "avx512", "avx" or "portable"
-    const char* path;
-    const char* unavailable = nullptr;
-};
-
-inline void PrintTo(const BinaryUnderTest& binary, std::ostream* out) { *out << binary.kernel; }
+using testing_support::BinaryUnderTest;
 
 // The bundle's binary (AVX and FMA on a processor that has them) and a test
 // build that always takes the portable kernel.
@@ -45,9 +38,9 @@ const char* bundleFolder();
 // The bundle itself, with a closing slash, as a host passes it.
 std::string bundlePath();
 
-// The descriptor at index of the binary at path, loaded once per process and
-// kept loaded; null for an index the binary does not have. Fails the test
-// when the file cannot be loaded or does not export lv2_descriptor.
+// The descriptor at index of the binary at path, loaded through the host's
+// loader (ostrel::host::Lv2Library) once per process and kept loaded; null for an index the binary
+// does not have. Fails the test when the file cannot be loaded or does not export lv2_descriptor.
 const LV2_Descriptor* descriptorAt(const std::string& path, uint32_t index);
 const LV2_Descriptor* ostrelDescriptor(const std::string& path);
 

@@ -5,9 +5,6 @@
 #include <map>
 #include <memory>
 
-#include "host/DynamicLibrary.h"
-#include "tests/support/TestModule.h"
-
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -48,17 +45,11 @@ Tuid classIdOf(const char* text) {
     return id;
 }
 
-using ModuleEntryFunction = bool (*)(void*);
-using ModuleExitFunction = bool (*)();
-using FactoryFunction = IPluginFactory* (*)();
-
 }  // namespace
 
 const std::vector<BinaryUnderTest>& binariesUnderTest() {
-    static const std::vector<BinaryUnderTest> binaries = {
-        {"shipped", shippedPath().c_str()},
-        {"portable", portablePath().c_str()},
-    };
+    static const std::vector<BinaryUnderTest> binaries =
+        testing_support::shippedAndPortable(shippedPath(), portablePath());
     return binaries;
 }
 
@@ -66,16 +57,7 @@ const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
     static const testing_support::KernelTwins twins{
         shippedPath(), testing_support::builtModulePath(OSTREL_VST3_AVX512_BINARY_PATH),
         testing_support::builtModulePath(OSTREL_VST3_AVX_BINARY_PATH), portablePath()};
-    static const std::vector<BinaryUnderTest> binaries = [] {
-        // The VST 2 module of each kernel, and whether this processor runs it.
-        std::vector<BinaryUnderTest> all;
-        for (const testing_support::ModuleUnderTest& module :
-             testing_support::kernelModulesUnderTest()) {
-            all.push_back(
-                {module.kernel, twins.of(module).c_str(), module.path, module.unavailable});
-        }
-        return all;
-    }();
+    static const std::vector<BinaryUnderTest> binaries = testing_support::kernelBinaries(twins);
     return binaries;
 }
 
@@ -91,56 +73,6 @@ std::string shippedBundlePath() {
 
 Tuid processorClassId() { return classIdOf("EC6D613492C540E2984ADACD32C3C597"); }
 Tuid controllerClassId() { return classIdOf("E7F724558D5F426EA74F104A06F2EF90"); }
-
-LoadedModule::LoadedModule(const std::string& path) : handle_(nullptr), factory_(nullptr) {
-    handle_ = ostrel::host::loadLibrary(path, error_);
-    if (handle_ == nullptr) {
-        return;
-    }
-#if defined(_WIN32)
-    auto entry = reinterpret_cast<ModuleExitFunction>(symbol("InitDll"));
-    if (entry == nullptr || !entry()) {
-        error_ = "InitDll missing or failed";
-        return;
-    }
-#else
-    auto entry = reinterpret_cast<ModuleEntryFunction>(symbol("ModuleEntry"));
-    if (entry == nullptr || !entry(handle_)) {
-        error_ = "ModuleEntry missing or failed";
-        return;
-    }
-#endif
-    auto getFactory = reinterpret_cast<FactoryFunction>(symbol("GetPluginFactory"));
-    if (getFactory == nullptr) {
-        error_ = "no GetPluginFactory";
-        return;
-    }
-    factory_ = getFactory();
-    if (factory_ == nullptr) {
-        error_ = "GetPluginFactory returned null";
-    }
-}
-
-LoadedModule::~LoadedModule() {
-    if (factory_ != nullptr) {
-        factory_->release();
-    }
-    if (handle_ != nullptr) {
-#if defined(_WIN32)
-        auto exit = reinterpret_cast<ModuleExitFunction>(symbol("ExitDll"));
-#else
-        auto exit = reinterpret_cast<ModuleExitFunction>(symbol("ModuleExit"));
-#endif
-        if (exit != nullptr) {
-            exit();
-        }
-        ostrel::host::unloadLibrary(handle_);
-    }
-}
-
-void* LoadedModule::symbol(const char* name) const {
-    return handle_ != nullptr ? ostrel::host::findSymbol(handle_, name) : nullptr;
-}
 
 IPluginFactory* factoryOf(const std::string& path) {
     static std::map<std::string, std::unique_ptr<LoadedModule>> loaded;

@@ -12,29 +12,21 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <ostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/Vst3Module.h"
 #include "tests/support/SkipUnavailable.h"
+#include "tests/support/TestModule.h"
 #include "vst3api/Vst3Interfaces.h"
 
 namespace vst3_testing {
 
 using namespace ostrel::vst3;
 
-// A binary under test and the name of its wide kernel; for the processing
-// tests also the VST 2 module built with the same kernel, and why this
-// processor cannot run that kernel (null where it can).
-struct BinaryUnderTest {
-    const char* kernel;  // "shipped", "avx512", "avx" or "portable"
-    const char* path;
-    const char* vst2Path = nullptr;
-    const char* unavailable = nullptr;
-};
-
-inline void PrintTo(const BinaryUnderTest& binary, std::ostream* out) { *out << binary.kernel; }
+using testing_support::BinaryUnderTest;
 
 // The bundle's binary and the test build that always takes the portable
 // kernel, each in a bundle folder of its own.
@@ -53,24 +45,22 @@ std::string shippedBundlePath();
 Tuid processorClassId();
 Tuid controllerClassId();
 
-// One loaded binary: opened, its entry called, its factory taken. Unloads
-// in the opposite order.
+// One loaded binary, through the host's loader (ostrel::host::Vst3Module):
+// opened, its entry called, its factory taken; unloaded in the opposite
+// order.
 class LoadedModule {
 public:
-    explicit LoadedModule(const std::string& path);
-    ~LoadedModule();
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
+    explicit LoadedModule(const std::string& path)
+        : module_(ostrel::host::Vst3Module::open(path, error_)) {}
 
-    explicit operator bool() const { return factory_ != nullptr; }
-    IPluginFactory* factory() const { return factory_; }
-    void* symbol(const char* name) const;
+    explicit operator bool() const { return module_ != nullptr; }
+    IPluginFactory* factory() const { return module_ ? module_->factory() : nullptr; }
+    void* symbol(const char* name) const { return module_ ? module_->symbol(name) : nullptr; }
     const std::string& error() const { return error_; }
 
 private:
-    void* handle_;
-    IPluginFactory* factory_;
     std::string error_;
+    std::unique_ptr<ostrel::host::Vst3Module> module_;
 };
 
 // The binary at path, loaded once per process and kept loaded; fails the

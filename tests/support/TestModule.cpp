@@ -138,6 +138,20 @@ const std::string& KernelTwins::of(const ModuleUnderTest& module) const {
     return portable;
 }
 
+std::vector<BinaryUnderTest> shippedAndPortable(const std::string& shipped,
+                                                const std::string& portable) {
+    return {{"shipped", shipped.c_str(), shippedPath().c_str()},
+            {"portable", portable.c_str(), portablePath().c_str()}};
+}
+
+std::vector<BinaryUnderTest> kernelBinaries(const KernelTwins& twins) {
+    std::vector<BinaryUnderTest> all;
+    for (const ModuleUnderTest& module : kernelModulesUnderTest()) {
+        all.push_back({module.kernel, twins.of(module).c_str(), module.path, module.unavailable});
+    }
+    return all;
+}
+
 ostrel::host::ModuleLibrary& loadedModule(const std::string& path) {
     static std::map<std::string, std::unique_ptr<ostrel::host::ModuleLibrary>> loaded;
     auto found = loaded.find(path);

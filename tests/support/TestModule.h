@@ -2,6 +2,7 @@
 // loaded, each instance made with the recording host callback.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,28 @@ struct KernelTwins {
     // The binary with the kernel of the VST 2 module given.
     const std::string& of(const ModuleUnderTest& module) const;
 };
+
+// A binary of another format under test: the name of its wide kernel, its
+// path, the VST 2 module built with the same kernel (for the tests that
+// compare the two; null where none is named), and why this processor cannot
+// run that kernel (null where it can).
+struct BinaryUnderTest {
+    const char* kernel;  // "shipped", "avx512", "avx" or "portable"
+    const char* path;
+    const char* vst2Path = nullptr;
+    const char* unavailable = nullptr;
+};
+
+inline void PrintTo(const BinaryUnderTest& binary, std::ostream* out) { *out << binary.kernel; }
+
+// The shipped binary and the portable test build of another format, each
+// with its VST 2 twin.
+std::vector<BinaryUnderTest> shippedAndPortable(const std::string& shipped,
+                                                const std::string& portable);
+// The binaries of twins, one for each kernel of kernelModulesUnderTest(),
+// each with that VST 2 module and whether this processor runs it. The
+// strings are kept by the caller (a static).
+std::vector<BinaryUnderTest> kernelBinaries(const KernelTwins& twins);
 
 // Loads a module once per process and keeps it loaded; fails the test if it
 // cannot be loaded.
