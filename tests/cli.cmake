@@ -34,10 +34,12 @@ ostrel_test_effect(recording TEST_EFFECT_RECORD)
 # The small CLAP effect in tests/fixtures, clean and once for each fault,
 # for the validator's checks of the formats other than VST 2.
 function(ostrel_test_clap variant)
+    cmake_parse_arguments(PARSE_ARGV 1 FIXTURE "" "" "LINK")
     set(name test_clap_${variant})
     add_library(${name} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/TestClapPlugin.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_compile_definitions(${name} PRIVATE ${ARGN})
+    target_compile_definitions(${name} PRIVATE ${FIXTURE_UNPARSED_ARGUMENTS})
+    target_link_options(${name} PRIVATE ${FIXTURE_LINK})
     ostrel_module_code(${name})
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".clap"
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
@@ -50,6 +52,14 @@ ostrel_test_clap(one_output TEST_CLAP_ONE_OUTPUT)
 ostrel_test_clap(refuses_state TEST_CLAP_REFUSES_STATE)
 ostrel_test_clap(crash_on_empty TEST_CLAP_CRASH_ON_EMPTY)
 ostrel_test_clap(no_text TEST_CLAP_NO_TEXT)
+ostrel_test_clap(refuses_init TEST_CLAP_REFUSES_INIT)
+ostrel_test_clap(no_vendor TEST_CLAP_NO_VENDOR)
+ostrel_test_clap(nan_after_change TEST_CLAP_NAN_AFTER_CHANGE)
+ostrel_test_clap(one_activation TEST_CLAP_ONE_ACTIVATION)
+ostrel_test_clap(four_instances TEST_CLAP_FOUR_INSTANCES)
+# Kept mapped after dlclose, so that what init and deinit leave behind
+# meets the next load, as with a module a host cannot unload.
+ostrel_test_clap(one_load TEST_CLAP_ONE_LOAD LINK -Wl,-z,nodelete)
 
 ostrel_blackbox_test(ostrel_cli_tests
     cli_harness.cpp

@@ -218,6 +218,8 @@ struct BrokenClap {
     const char* variant;
     std::vector<std::string> failingChecks;
     const char* detail;
+    // A plug-in that does not open stops the run after the first check.
+    int checksRun = static_cast<int>(std::size(kFormatChecks));
 };
 void PrintTo(const BrokenClap& c, std::ostream* os) { *os << c.name; }
 
@@ -237,8 +239,7 @@ TEST_P(ValidateBrokenClap, FailsNamingItsFault) {
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_EQ(run.signal, 0) << run.out;
     const Summary summary = summaryOf(run.out);
-    EXPECT_EQ(summary.passed + summary.failed, static_cast<int>(std::size(kFormatChecks)))
-        << run.out;
+    EXPECT_EQ(summary.passed + summary.failed, c.checksRun) << run.out;
     ASSERT_EQ(summary.failures.size(), c.failingChecks.size()) << run.out;
     for (size_t i = 0; i < c.failingChecks.size(); ++i) {
         EXPECT_EQ(summary.failures[i].rfind(c.failingChecks[i], 0), 0u)
@@ -272,7 +273,26 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenClap{"GivesNoDisplayText",
                    "no_text",
                    {"parameters:"},
-                   "parameter 0 \"Gain\": no display text at 0"}),
+                   "parameter 0 \"Gain\": no display text at 0"},
+        BrokenClap{"RefusesToInitialise",
+                   "refuses_init",
+                   {"plug-in opens"},
+                   "the plug-in refused to initialise",
+                   1},
+        BrokenClap{"NamesNoVendor", "no_vendor", {"identity:"}, "the vendor is empty"},
+        BrokenClap{"WritesNaNAfterALateChange",
+                   "nan_after_change",
+                   {"a change of each parameter"},
+                   "parameter 0 changed at frame 1: output 0 frame 1 is NaN"},
+        BrokenClap{"ActivatesOnlyOnce",
+                   "one_activation",
+                   {"20 activations"},
+                   "cycle 1: refused to activate"},
+        BrokenClap{"MakesOnlyFourInstances", "four_instances", {"16 instances"}, "instance 4: "},
+        BrokenClap{"RefusesASecondLoad",
+                   "one_load",
+                   {"20 loads and unloads"},
+                   "clap_entry's init failed"}),
     [](const ::testing::TestParamInfo<BrokenClap>& info) { return std::string(info.param.name); });
 
 }  // namespace
