@@ -61,6 +61,24 @@ ostrel_test_clap(four_instances TEST_CLAP_FOUR_INSTANCES)
 # meets the next load, as with a module a host cannot unload.
 ostrel_test_clap(one_load TEST_CLAP_ONE_LOAD LINK -Wl,-z,nodelete)
 
+# The small VST 3 effect in tests/fixtures, the binary itself named .vst3,
+# clean and once for each fault.
+function(ostrel_test_vst3 variant)
+    set(name test_vst3_${variant})
+    add_library(${name} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/TestVst3Plugin.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${name} PRIVATE ${ARGN})
+    ostrel_module_code(${name})
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".vst3"
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+    list(APPEND OSTREL_TEST_EFFECTS ${name})
+    set(OSTREL_TEST_EFFECTS ${OSTREL_TEST_EFFECTS} PARENT_SCOPE)
+endfunction()
+ostrel_test_vst3(clean)
+ostrel_test_vst3(nan TEST_VST3_NAN_OUTPUT)
+ostrel_test_vst3(refuses_state TEST_VST3_REFUSES_STATE)
+ostrel_test_vst3(crash_on_empty TEST_VST3_CRASH_ON_EMPTY)
+
 ostrel_blackbox_test(ostrel_cli_tests
     cli_harness.cpp
     cli_render_test.cpp

@@ -185,6 +185,10 @@ std::string testClap(const std::string& variant) {
     return std::string(OSTREL_FIXTURE_DIR) + "/test_clap_" + variant + ".clap";
 }
 
+std::string testVst3(const std::string& variant) {
+    return std::string(OSTREL_FIXTURE_DIR) + "/test_vst3_" + variant + ".vst3";
+}
+
 class ValidateFormats : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ValidateFormats, PassEveryCheck) {
@@ -194,7 +198,8 @@ TEST_P(ValidateFormats, PassEveryCheck) {
 #if defined(OSTREL_LV2_BUNDLE)
                                : which == "lv2" ? std::string(OSTREL_LV2_BUNDLE)
 #endif
-                                                : testClap("clean");
+                               : which == "test_vst3" ? testVst3("clean")
+                                                      : testClap("clean");
     const RunResult run = runOstrel({"validate", plugin});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     const Summary summary = summaryOf(run.out);
@@ -210,12 +215,13 @@ INSTANTIATE_TEST_SUITE_P(Plugins, ValidateFormats,
 #if defined(OSTREL_LV2_BUNDLE)
                                            "lv2",
 #endif
-                                           "test_clap"));
+                                           "test_clap", "test_vst3"));
 
-// Each broken CLAP build fails exactly the checks its fault touches.
+// Each broken CLAP or VST 3 build fails exactly the checks its fault
+// touches.
 struct BrokenClap {
     const char* name;
-    const char* variant;
+    const char* variant;  // a CLAP build; "vst3:" and the name for a VST 3 one
     std::vector<std::string> failingChecks;
     const char* detail;
     // A plug-in that does not open stops the run after the first check.
@@ -227,14 +233,17 @@ class ValidateBrokenClap : public ::testing::TestWithParam<BrokenClap> {};
 
 TEST_P(ValidateBrokenClap, FailsNamingItsFault) {
     const BrokenClap& c = GetParam();
+    const std::string variant = c.variant;
+    const std::string plugin =
+        variant.rfind("vst3:", 0) == 0 ? testVst3(variant.substr(5)) : testClap(variant);
 #if defined(OSTREL_SANITIZED)
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
     const std::string previous = asanOptions ? asanOptions : "";
     setenv("ASAN_OPTIONS", (previous + ":handle_segv=0").c_str(), 1);
-    const RunResult run = runOstrel({"validate", testClap(c.variant)});
+    const RunResult run = runOstrel({"validate", plugin});
     setenv("ASAN_OPTIONS", previous.c_str(), 1);
 #else
-    const RunResult run = runOstrel({"validate", testClap(c.variant)});
+    const RunResult run = runOstrel({"validate", plugin});
 #endif
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_EQ(run.signal, 0) << run.out;
@@ -289,6 +298,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {"20 activations"},
                    "cycle 1: refused to activate"},
         BrokenClap{"MakesOnlyFourInstances", "four_instances", {"16 instances"}, "instance 4: "},
+        BrokenClap{"Vst3WritesNaN",
+                   "vst3:nan",
+                   {"processing 0 to 64", "a change of each parameter", "20 activations", "state:"},
+                   "1 frames: output 0 frame 0 is NaN"},
+        BrokenClap{"Vst3RefusesItsOwnState",
+                   "vst3:refuses_state",
+                   {"state:"},
+                   "refused its own state of 8 bytes"},
+        BrokenClap{"Vst3CrashesOnAnEmptyCall",
+                   "vst3:crash_on_empty",
+                   // The state check's values reach the processor in a call
+                   // without audio, as VST 3 hosts flush them.
+                   {"processing 0 to 64", "state:"},
+                   "crashed"},
         BrokenClap{"RefusesASecondLoad",
                    "one_load",
                    {"20 loads and unloads"},
