@@ -333,6 +333,16 @@ public:
         return textOf(text, sizeof text);
     }
 
+    bool textToValue(size_t index, const std::string& text, double& value) const override {
+        double plain = 0.0;
+        if (params_ == nullptr ||
+            !params_->text_to_value(plugin_, parameters_[index].id, text.c_str(), &plain)) {
+            return false;
+        }
+        value = normalised(parameters_[index], plain);
+        return true;
+    }
+
     void setValue(size_t index, double value) override {
         pending_.add(0, parameters_[index].id, plainOf(parameters_[index], value));
         if (!processing_) {
@@ -432,7 +442,9 @@ public:
         call.audio_outputs_count = 1;
         call.in_events = pending_.list();
         call.out_events = sent_.list();
+        enteringProcessing();
         plugin_->process(plugin_, &call);
+        leftProcessing();
         steadyTime_ += frames;
         pending_.clear();
     }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/ProcessingObserver.h"
+
 namespace ostrel::host {
 
 class EffectInstance;
@@ -86,6 +88,13 @@ public:
     virtual double value(size_t index) const = 0;
     // The text the plug-in shows for a normalised value of parameter index.
     virtual std::string valueText(size_t index, double value) const = 0;
+    // The normalised value the plug-in reads from a text, as a host's text
+    // field asks for it; false where the plug-in reads none (or the format
+    // has no such call).
+    virtual bool textToValue(size_t index, const std::string& text, double& value) const {
+        (void)index, (void)text, (void)value;
+        return false;
+    }
     // Sets a value outside processing, as a host's generic editor does; it
     // holds from the next process call on.
     virtual void setValue(size_t index, double value) = 0;
@@ -112,6 +121,10 @@ public:
     virtual void process(const float* const* inputs, float* const* outputs, int32_t frames,
                          const TimedChange* changes, size_t changeCount) = 0;
 
+    // Tells observer about each call into the plug-in's processing from now
+    // on (null: no one).
+    void observeProcessing(ProcessingObserver* observer) { observer_ = observer; }
+
     // The VST 2 effect behind a VST 2 plug-in, for what only VST 2 has (its
     // descriptor, flags and opcodes); null for the other formats.
     virtual const EffectInstance* vst2Effect() const { return nullptr; }
@@ -121,12 +134,20 @@ protected:
     // Fills parameters_ on first use, for a format that must be set up
     // before it is asked (VST 2 after effOpen); the others fill it at once.
     virtual void describeParameters() {}
+    // Each loader's process brackets its calls into the plug-in with these.
+    void enteringProcessing() const {
+        if (observer_ != nullptr) observer_->enteringProcessing();
+    }
+    void leftProcessing() const {
+        if (observer_ != nullptr) observer_->leftProcessing();
+    }
     double sampleRate_ = 44100.0;
     int32_t maxFrames_ = 512;
     std::vector<PluginParameter> parameters_;
 
 private:
     mutable bool described_ = false;
+    ProcessingObserver* observer_ = nullptr;
 };
 
 }  // namespace ostrel::host

@@ -304,7 +304,9 @@ private:
         for (size_t channel = 0; channel < audioOut_.size() && channel < 2; ++channel) {
             lilv_instance_connect_port(instance_, audioOut_[channel], outputs[channel] + offset);
         }
+        enteringProcessing();
         lilv_instance_run(instance_, static_cast<uint32_t>(frames));
+        leftProcessing();
     }
 
     bool readPorts(std::string& error) {

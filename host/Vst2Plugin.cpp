@@ -226,7 +226,9 @@ private:
         float* in[2] = {const_cast<float*>(inputs[0]) + offset,
                         const_cast<float*>(inputs[1]) + offset};
         float* out[2] = {outputs[0] + offset, outputs[1] + offset};
+        enteringProcessing();
         session_.processReplacing(in, out, frames);
+        leftProcessing();
     }
 
     std::unique_ptr<ModuleLibrary> library_;

@@ -3,6 +3,7 @@
 // initialised with a host context, connected, the processor's state handed
 // to the controller. Values go to the controller for questions and to the
 // processor through the host's change queues, each point at its frame.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -31,6 +32,23 @@ std::string utf8Of(const char16_t* text, size_t capacity) {
             result.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
             result.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
         }
+    }
+    return result;
+}
+
+// UTF-8 into UTF-16 for the plug-in's text calls; code points past the
+// basic plane become U+FFFD, which no number text has.
+std::u16string utf16Of(const std::string& text) {
+    std::u16string result;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t unit = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+        for (size_t k = 1; k < length && i + k < text.size(); ++k) {
+            unit = (unit << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        result.push_back(length == 4 || unit > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(unit));
+        i += length;
     }
     return result;
 }
@@ -379,6 +397,18 @@ public:
         return utf8Of(text, 128);
     }
 
+    bool textToValue(size_t index, const std::string& text, double& value) const override {
+        String128 units = {};
+        const std::u16string wide = utf16Of(text);
+        std::copy_n(wide.begin(), std::min<size_t>(wide.size(), 127), units);
+        ParamValue read = 0.0;
+        if (controller_->getParamValueByString(parameters_[index].id, units, read) != kResultOk) {
+            return false;
+        }
+        value = read;
+        return true;
+    }
+
     void setValue(size_t index, double value) override {
         const ParamID id = parameters_[index].id;
         controller_->setParamNormalized(id, value);
@@ -492,7 +522,9 @@ public:
         data.outputs = &outBus;
         data.inputParameterChanges = &queues;
         data.outputParameterChanges = &outputChanges_;
+        enteringProcessing();
         processor_->process(data);
+        leftProcessing();
         finishCall(queues);
     }
 

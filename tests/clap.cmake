@@ -88,7 +88,7 @@ endif()
 # Heap calls and locks on the audio thread; creation when memory runs out.
 # Each program replaces malloc for itself and the plug-in.
 if(NOT OSTREL_BLACKBOX_ONLY OR NOT CMAKE_CROSSCOMPILING)
-    ostrel_clap_test(ostrel_clap_realtime_tests realtime_counting.cpp clap_realtime_test.cpp)
+    ostrel_clap_test(ostrel_clap_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp clap_realtime_test.cpp)
     ostrel_clap_test(ostrel_clap_oom_tests failing_allocation.cpp clap_oom_test.cpp)
     foreach(program IN ITEMS ostrel_clap_realtime_tests ostrel_clap_oom_tests)
         set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)

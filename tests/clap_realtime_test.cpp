@@ -2,20 +2,20 @@
 // thread calls (process with events of every kind, flush while active,
 // start_processing, stop_processing, reset, the tail) takes nothing from the
 // heap and no lock. The program counts every heap call and lock made on its
-// thread while a window is open (realtime_counting.h); creation is counted
+// thread while a window is open (host/RealtimeCounting.h); creation is counted
 // too, so that a zero means something.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/clap_harness.h"
-#include "tests/realtime_counting.h"
+#include "host/RealtimeCounting.h"
 
 namespace {
 
 using namespace clap_testing;
-using realtime::CountingWindow;
-using realtime::Counts;
+using ostrel::realtime::CountingWindow;
+using ostrel::realtime::Counts;
 
 class ClapRealtime : public ::testing::TestWithParam<BinaryUnderTest> {};
 

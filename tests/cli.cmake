@@ -59,6 +59,9 @@ ostrel_test_clap(one_activation TEST_CLAP_ONE_ACTIVATION)
 ostrel_test_clap(four_instances TEST_CLAP_FOUR_INSTANCES)
 # Kept mapped after dlclose, so that what init and deinit leave behind
 # meets the next load, as with a module a host cannot unload.
+ostrel_test_clap(locale_text TEST_CLAP_LOCALE_TEXT)
+ostrel_test_clap(allocates TEST_CLAP_ALLOCATES)
+ostrel_test_clap(locks TEST_CLAP_LOCKS)
 ostrel_test_clap(one_load TEST_CLAP_ONE_LOAD LINK -Wl,-z,nodelete)
 
 # The small VST 3 effect in tests/fixtures, the binary itself named .vst3,
@@ -78,6 +81,7 @@ ostrel_test_vst3(clean)
 ostrel_test_vst3(nan TEST_VST3_NAN_OUTPUT)
 ostrel_test_vst3(refuses_state TEST_VST3_REFUSES_STATE)
 ostrel_test_vst3(crash_on_empty TEST_VST3_CRASH_ON_EMPTY)
+ostrel_test_vst3(locale_text TEST_VST3_LOCALE_TEXT)
 
 ostrel_blackbox_test(ostrel_cli_tests
     cli_harness.cpp

@@ -3,8 +3,10 @@
 // those that crash or hang in processing included.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/cli_harness.h"
 
@@ -173,8 +175,10 @@ const char* const kFormatChecks[] = {
     "identity: name, vendor and ID given",
     "audio: a main input of one or two channels, a main output of two",
     "parameters: ranges, defaults, values and display texts at 0, 0.5 and 1",
+    "parameter texts read back as they show, under the ",
     "processing 0 to 64 frames, 1000 and 4096, apart and in place",
     "a change of each parameter at every frame of a 64-frame call",
+    "the audio thread: ",
     "20 activations at 44100 and 96000 Hz, each processing",
     "state: restored as saved, a corrupt one refused or survived",
     "16 instances at once",
@@ -226,13 +230,42 @@ struct BrokenClap {
     const char* detail;
     // A plug-in that does not open stops the run after the first check.
     int checksRun = static_cast<int>(std::size(kFormatChecks));
+    // The fault shows only where texts have a decimal comma.
+    bool needsDecimalComma = false;
+    // The fault shows only where ostrel counts heap calls and locks, which
+    // it cannot under a sanitizer's runtime.
+    bool needsCounting = false;
 };
+
+// Whether this system has a decimal-comma locale (the test stages build
+// de_DE.UTF-8 and point LOCPATH at it); the locale is left as it was.
+bool hasDecimalCommaLocale() {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    bool found = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr &&
+            std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+            found = true;
+            break;
+        }
+    }
+    std::setlocale(LC_ALL, previous.c_str());
+    return found;
+}
 void PrintTo(const BrokenClap& c, std::ostream* os) { *os << c.name; }
 
 class ValidateBrokenClap : public ::testing::TestWithParam<BrokenClap> {};
 
 TEST_P(ValidateBrokenClap, FailsNamingItsFault) {
     const BrokenClap& c = GetParam();
+    if (c.needsDecimalComma && !hasDecimalCommaLocale()) {
+        GTEST_SKIP() << "missing locale: no de_DE.UTF-8 or other decimal-comma locale";
+    }
+#if defined(OSTREL_SANITIZED)
+    if (c.needsCounting) {
+        GTEST_SKIP() << "a sanitizer's runtime stands in for malloc and the locks: not counted";
+    }
+#endif
     const std::string variant = c.variant;
     const std::string plugin =
         variant.rfind("vst3:", 0) == 0 ? testVst3(variant.substr(5)) : testClap(variant);
@@ -312,6 +345,32 @@ INSTANTIATE_TEST_SUITE_P(
                    // without audio, as VST 3 hosts flush them.
                    {"processing 0 to 64", "state:"},
                    "crashed"},
+        BrokenClap{"ReadsTextsInTheLocale",
+                   "locale_text",
+                   {"parameter texts read back"},
+                   "parameter 0 \"Gain\": \"0.50\" read back shows \"0.00\"",
+                   static_cast<int>(std::size(kFormatChecks)),
+                   true},
+        BrokenClap{"Vst3ReadsTextsInTheLocale",
+                   "vst3:locale_text",
+                   {"parameter texts read back"},
+                   "parameter 0 \"Gain\": \"0.50\" read back shows \"0.00\"",
+                   static_cast<int>(std::size(kFormatChecks)),
+                   true},
+        BrokenClap{"AllocatesInProcessing",
+                   "allocates",
+                   {"the audio thread"},
+                   "64 heap allocations and 64 releases in 64 process calls",
+                   static_cast<int>(std::size(kFormatChecks)),
+                   false,
+                   true},
+        BrokenClap{"LocksInProcessing",
+                   "locks",
+                   {"the audio thread"},
+                   "64 locks taken in 64 process calls",
+                   static_cast<int>(std::size(kFormatChecks)),
+                   false,
+                   true},
         BrokenClap{"RefusesASecondLoad",
                    "one_load",
                    {"20 loads and unloads"},

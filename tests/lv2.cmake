@@ -95,7 +95,7 @@ endif()
 
 # Heap calls and locks while connecting and running; instantiation when
 # memory runs out. Each program replaces malloc for itself and the binary.
-ostrel_lv2_test(ostrel_lv2_realtime_tests realtime_counting.cpp lv2_realtime_test.cpp)
+ostrel_lv2_test(ostrel_lv2_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp lv2_realtime_test.cpp)
 ostrel_lv2_test(ostrel_lv2_oom_tests failing_allocation.cpp lv2_oom_test.cpp)
 foreach(program IN ITEMS ostrel_lv2_realtime_tests ostrel_lv2_oom_tests)
     set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)

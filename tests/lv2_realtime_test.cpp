@@ -1,21 +1,21 @@
 // Real-time safety of the LV2 binary as a host sees it: connecting ports and
 // running take nothing from the heap and no lock. The program counts every
 // heap call and lock made on its thread while a window is open
-// (realtime_counting.h); instantiation is counted too, so that a zero for
+// (host/RealtimeCounting.h); instantiation is counted too, so that a zero for
 // run means something.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/lv2_harness.h"
-#include "tests/realtime_counting.h"
+#include "host/RealtimeCounting.h"
 #include "tests/reference/ShapingReference.h"
 
 namespace {
 
 using lv2_testing::BinaryUnderTest;
-using realtime::CountingWindow;
-using realtime::Counts;
+using ostrel::realtime::CountingWindow;
+using ostrel::realtime::Counts;
 
 class Lv2Realtime : public ::testing::TestWithParam<BinaryUnderTest> {};
 

@@ -5,7 +5,7 @@
 # which the sanitizers' runtimes do too: not in a sanitizer build, and not on
 # Windows, where a program cannot stand in for the C runtime's allocator.
 if(NOT OSTREL_SANITIZE_THREAD AND NOT OSTREL_SANITIZE AND NOT WIN32)
-    ostrel_blackbox_test(ostrel_realtime_tests realtime_counting.cpp realtime_safety_test.cpp)
+    ostrel_blackbox_test(ostrel_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp realtime_safety_test.cpp)
     # The module finds the counting functions through the program's dynamic
     # symbol table.
     set_target_properties(ostrel_realtime_tests PROPERTIES ENABLE_EXPORTS ON)

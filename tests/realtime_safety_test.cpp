@@ -1,7 +1,7 @@
 // Real-time safety as a host sees it: once an effect exists, processing and
 // answering the host take nothing from the heap and no lock. The test host
 // counts every heap call and lock made on its own thread while a window is
-// open (realtime_counting.h); the first tests show that the counting sees
+// open (host/RealtimeCounting.h); the first tests show that the counting sees
 // the module's own calls, so that a zero afterwards means something.
 #include <gtest/gtest.h>
 #if !defined(__aarch64__)
@@ -21,15 +21,15 @@
 #include "host/EffectInstance.h"
 #include "host/EffectSession.h"
 #include "host/HostCallback.h"
-#include "tests/realtime_counting.h"
+#include "host/RealtimeCounting.h"
 #include "tests/support/TestModule.h"
 
 using namespace ostrel::frame;
 
 namespace {
 
-using realtime::CountingWindow;
-using realtime::Counts;
+using ostrel::realtime::CountingWindow;
+using ostrel::realtime::Counts;
 
 // The host callback records nothing here: recording would count against the
 // module.

@@ -77,7 +77,7 @@ endif()
 
 # Heap calls and locks on the audio thread; the program replaces malloc for
 # itself and the binary.
-ostrel_vst3_test(ostrel_vst3_realtime_tests realtime_counting.cpp vst3_realtime_test.cpp)
+ostrel_vst3_test(ostrel_vst3_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp vst3_realtime_test.cpp)
 set_target_properties(ostrel_vst3_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
 target_link_libraries(ostrel_vst3_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
 

@@ -6,14 +6,14 @@
 
 #include <vector>
 
-#include "tests/realtime_counting.h"
+#include "host/RealtimeCounting.h"
 #include "tests/vst3_harness.h"
 
 namespace {
 
 using namespace vst3_testing;
-using realtime::CountingWindow;
-using realtime::Counts;
+using ostrel::realtime::CountingWindow;
+using ostrel::realtime::Counts;
 
 class Vst3Realtime : public ::testing::TestWithParam<BinaryUnderTest> {};
 

@@ -1,13 +1,18 @@
 #include "host/cli/PluginValidation.h"
 
+#include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "host/HostedPlugin.h"
+#include "host/RealtimeCounting.h"
 #include "host/cli/IsolatedRun.h"
 
 namespace ostrel::cli {
@@ -124,6 +129,53 @@ Problems parameters(HostedPlugin& plugin) {
     return problems;
 }
 
+// Locales whose decimal separator is a comma, as hosts in much of Europe run.
+constexpr const char* kDecimalCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE",
+                                                "fr_FR"};
+
+// The first of them this system has, or empty; this process's locale is
+// left as it was.
+std::string decimalCommaLocale() {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::string found;
+    for (const char* name : kDecimalCommaLocales) {
+        if (std::setlocale(LC_ALL, name) != nullptr &&
+            std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+            found = name;
+            break;
+        }
+    }
+    std::setlocale(LC_ALL, previous.c_str());
+    return found;
+}
+
+// Each text a parameter shows, read back by the plug-in, shows the same
+// text again: what a host's text field relies on. A plug-in may read no
+// texts at all; one it reads must come back.
+Problems textRoundTrip(HostedPlugin& plugin, const std::string& locale) {
+    if (!locale.empty()) std::setlocale(LC_ALL, locale.c_str());
+    Problems problems;
+    const auto& list = plugin.parameters();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string what = "parameter " + std::to_string(i) + " \"" + list[i].name + "\"";
+        for (double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            const std::string shown = plugin.valueText(i, at);
+            double back = 0.0;
+            if (shown.empty() || !plugin.textToValue(i, shown, back)) continue;
+            if (!(back >= 0.0 && back <= 1.0)) {
+                problems.push_back(what + ": \"" + shown + "\" read back as " +
+                                   std::to_string(back) + ", outside its range");
+                continue;
+            }
+            const std::string again = plugin.valueText(i, back);
+            if (again != shown) {
+                problems.push_back(what + ": \"" + shown + "\" read back shows \"" + again + "\"");
+            }
+        }
+    }
+    return problems;
+}
+
 Problems blockSizes(HostedPlugin& plugin) {
     Problems problems;
     plugin.prepare(48000.0, 4096);
@@ -144,6 +196,70 @@ Problems blockSizes(HostedPlugin& plugin) {
         }
     }
     plugin.deactivate();
+    return problems;
+}
+
+// Counts the plug-in's heap and lock calls inside its processing calls.
+class ProcessingCounter final : public ostrel::host::ProcessingObserver {
+public:
+    void enteringProcessing() override { window_.emplace(); }
+    void leftProcessing() override {
+        const ostrel::realtime::Counts counts = window_->stop();
+        window_.reset();
+        total.mallocs += counts.mallocs;
+        total.callocs += counts.callocs;
+        total.reallocs += counts.reallocs;
+        total.frees += counts.frees;
+        total.news += counts.news;
+        total.deletes += counts.deletes;
+        total.mutexLocks += counts.mutexLocks;
+        total.otherLocks += counts.otherLocks;
+    }
+    ostrel::realtime::Counts total;
+
+private:
+    std::optional<ostrel::realtime::CountingWindow> window_;
+};
+
+// From the first call after activation on, as a host's audio thread meets
+// it: 64 calls of 64 frames, each with a change of every parameter (but a
+// program change) at a frame of its own, make no heap call and take no lock.
+Problems realtimeUse(HostedPlugin& plugin) {
+    plugin.prepare(48000.0, 64);
+    if (!plugin.activate()) return {"refused to activate"};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> value(0.0, 1.0);
+    StereoAudio audio(64);
+    ProcessingCounter counter;
+    plugin.observeProcessing(&counter);
+    Problems problems;
+    const size_t count = plugin.parameters().size();
+    std::vector<TimedChange> changes;
+    changes.reserve(count);
+    for (int call = 0; call < 64; ++call) {
+        changes.clear();
+        for (size_t index = 0; index < count; ++index) {
+            if (plugin.parameters()[index].program) continue;
+            changes.push_back({static_cast<int32_t>((index * 7 + static_cast<size_t>(call)) % 64),
+                               static_cast<uint32_t>(index), value(random)});
+        }
+        std::stable_sort(
+            changes.begin(), changes.end(),
+            [](const TimedChange& a, const TimedChange& b) { return a.frame < b.frame; });
+        audio.fillNoise(random);
+        // What comes out is the other checks' concern.
+        audio.process(plugin, 64, false, changes, std::string());
+    }
+    plugin.observeProcessing(nullptr);
+    plugin.deactivate();
+    const ostrel::realtime::Counts& total = counter.total;
+    if (total.allocations() > 0 || total.releases() > 0) {
+        problems.push_back(std::to_string(total.allocations()) + " heap allocations and " +
+                           std::to_string(total.releases()) + " releases in 64 process calls");
+    }
+    if (total.locks() > 0) {
+        problems.push_back(std::to_string(total.locks()) + " locks taken in 64 process calls");
+    }
     return problems;
 }
 
@@ -294,10 +410,23 @@ int validatePlugin(const std::string& path, std::chrono::seconds timeout) {
                  isolated(audioShape));
     report.check("parameters: ranges, defaults, values and display texts at 0, 0.5 and 1",
                  isolated(parameters));
+    const std::string locale = decimalCommaLocale();
+    report.check("parameter texts read back as they show, " +
+                     (locale.empty() ? std::string("under the C locale (this system has no "
+                                                   "decimal-comma locale)")
+                                     : "under the decimal-comma locale " + locale),
+                 isolated([&](HostedPlugin& plugin) { return textRoundTrip(plugin, locale); }));
     report.check("processing 0 to 64 frames, 1000 and 4096, apart and in place: no NaN or infinity",
                  isolated(blockSizes));
     report.check("a change of each parameter at every frame of a 64-frame call: no NaN or infinity",
                  isolated(changesAtEveryOffset));
+    report.check(
+        ostrel::realtime::countingInstalled()
+            ? std::string("the audio thread: no heap call and no lock in 64 process calls with "
+                          "changes")
+            : std::string("the audio thread: heap calls and locks not counted (this build of "
+                          "ostrel cannot count them)"),
+        isolated(realtimeUse));
     report.check(std::to_string(kCycles) + " activations at 44100 and 96000 Hz, each processing",
                  isolated(activationCycles));
     report.check("state: restored as saved, a corrupt one refused or survived",

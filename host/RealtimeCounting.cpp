@@ -2,7 +2,7 @@
 // implementation: the heap through glibc's exported __libc_* entry points
 // (no look-up, so nothing can recurse), the locks through the next
 // definition in the search order, found once at start-up.
-#include "tests/realtime_counting.h"
+#include "host/RealtimeCounting.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -23,7 +23,7 @@ void __libc_free(void* pointer);
 void* __libc_memalign(size_t alignment, size_t size);
 }
 
-namespace realtime {
+namespace ostrel::realtime {
 
 namespace {
 
@@ -92,10 +92,12 @@ Counts CountingWindow::stop() {
     return counts_;
 }
 
-}  // namespace realtime
+bool countingInstalled() { return true; }
 
-using realtime::count;
-using realtime::Counts;
+}  // namespace ostrel::realtime
+
+using ostrel::realtime::count;
+using ostrel::realtime::Counts;
 
 extern "C" {
 
@@ -130,18 +132,18 @@ void free(void* pointer) {
 }
 
 void* memalign(size_t alignment, size_t size) {
-    return realtime::alignedAllocation(alignment, size);
+    return ostrel::realtime::alignedAllocation(alignment, size);
 }
 
 void* aligned_alloc(size_t alignment, size_t size) {
-    return realtime::alignedAllocation(alignment, size);
+    return ostrel::realtime::alignedAllocation(alignment, size);
 }
 
 int posix_memalign(void** result, size_t alignment, size_t size) {
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) {
         return EINVAL;
     }
-    void* pointer = realtime::alignedAllocation(alignment, size);
+    void* pointer = ostrel::realtime::alignedAllocation(alignment, size);
     if (pointer == nullptr) {
         return ENOMEM;
     }
@@ -150,43 +152,43 @@ int posix_memalign(void** result, size_t alignment, size_t size) {
 }
 
 void* valloc(size_t size) {
-    return realtime::alignedAllocation(static_cast<size_t>(sysconf(_SC_PAGESIZE)), size);
+    return ostrel::realtime::alignedAllocation(static_cast<size_t>(sysconf(_SC_PAGESIZE)), size);
 }
 
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
     count(&Counts::mutexLocks);
-    return realtime::realFunction<realtime::MutexFunction>(realtime::realMutexLock,
-                                                           "pthread_mutex_lock")(mutex);
+    return ostrel::realtime::realFunction<ostrel::realtime::MutexFunction>(
+        ostrel::realtime::realMutexLock, "pthread_mutex_lock")(mutex);
 }
 
 int pthread_mutex_trylock(pthread_mutex_t* mutex) {
     count(&Counts::mutexLocks);
-    return realtime::realFunction<realtime::MutexFunction>(realtime::realMutexTrylock,
-                                                           "pthread_mutex_trylock")(mutex);
+    return ostrel::realtime::realFunction<ostrel::realtime::MutexFunction>(
+        ostrel::realtime::realMutexTrylock, "pthread_mutex_trylock")(mutex);
 }
 
 int pthread_mutex_timedlock(pthread_mutex_t* mutex, const struct timespec* timeout) {
     count(&Counts::mutexLocks);
-    return realtime::realFunction<realtime::TimedMutexFunction>(
-        realtime::realMutexTimedlock, "pthread_mutex_timedlock")(mutex, timeout);
+    return ostrel::realtime::realFunction<ostrel::realtime::TimedMutexFunction>(
+        ostrel::realtime::realMutexTimedlock, "pthread_mutex_timedlock")(mutex, timeout);
 }
 
 int pthread_rwlock_rdlock(pthread_rwlock_t* lock) {
     count(&Counts::otherLocks);
-    return realtime::realFunction<realtime::RwlockFunction>(realtime::realRdlock,
-                                                            "pthread_rwlock_rdlock")(lock);
+    return ostrel::realtime::realFunction<ostrel::realtime::RwlockFunction>(
+        ostrel::realtime::realRdlock, "pthread_rwlock_rdlock")(lock);
 }
 
 int pthread_rwlock_wrlock(pthread_rwlock_t* lock) {
     count(&Counts::otherLocks);
-    return realtime::realFunction<realtime::RwlockFunction>(realtime::realWrlock,
-                                                            "pthread_rwlock_wrlock")(lock);
+    return ostrel::realtime::realFunction<ostrel::realtime::RwlockFunction>(
+        ostrel::realtime::realWrlock, "pthread_rwlock_wrlock")(lock);
 }
 
 int pthread_spin_lock(pthread_spinlock_t* lock) {
     count(&Counts::otherLocks);
-    return realtime::realFunction<realtime::SpinFunction>(realtime::realSpinLock,
-                                                          "pthread_spin_lock")(lock);
+    return ostrel::realtime::realFunction<ostrel::realtime::SpinFunction>(
+        ostrel::realtime::realSpinLock, "pthread_spin_lock")(lock);
 }
 
 }  // extern "C"

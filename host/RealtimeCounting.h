@@ -1,14 +1,15 @@
-// A test host's view of what the code under test asks of the system: heap
-// allocations and releases, and locks. The test program replaces the heap
-// functions and the locking functions with counting ones (realtime_counting.cpp);
-// the module, which imports them from the C library, reaches the
-// replacements through the dynamic linker. Only calls made on a thread while
-// it has a counting window open are counted.
+// A host's view of what the code it drives asks of the system: heap
+// allocations and releases, and locks. The program (a test, or ostrel for
+// validate) replaces the heap functions and the locking functions with
+// counting ones (RealtimeCounting.cpp) and exports them; a module, which
+// imports them from the C library, reaches the replacements through the
+// dynamic linker, no preloading needed. Only calls made on a thread while it
+// has a counting window open are counted.
 #pragma once
 
 #include <cstdint>
 
-namespace realtime {
+namespace ostrel::realtime {
 
 struct Counts {
     int64_t mallocs = 0;  // malloc, and aligned forms
@@ -26,6 +27,12 @@ struct Counts {
     int64_t total() const { return allocations() + releases() + locks(); }
 };
 
+// Whether this program counts: true where RealtimeCounting.cpp is linked
+// in; false where RealtimeCountingAbsent.cpp stands in (builds whose
+// sanitizer runtimes replace the same functions, Windows), whose windows
+// count nothing.
+bool countingInstalled();
+
 // Counts what the calling thread asks for between construction and stop()
 // (or destruction). Windows do not nest.
 class CountingWindow {
@@ -42,4 +49,4 @@ private:
     bool open_;
 };
 
-}  // namespace realtime
+}  // namespace ostrel::realtime
