@@ -1,24 +1,35 @@
 // Fuzzing the CLAP plug-in through its entry. libFuzzer's bytes are decoded
 // into a host session on a fresh instance made through clap_entry's factory:
-// process calls of any frame count, in place or not, with event lists of any
-// make (parameter values at any time, in any order, for any ID and value;
-// gestures, modulation, transport, notes, MIDI; headers of any size, space
-// and type; null entries; packed back to back or aligned), flush with such
-// lists, state saves and loads through streams that move any number of bytes
-// or fail (the blob intact, cut, lengthened or corrupted), value texts into
-// buffers of any capacity, any text read back, preset loads with any key,
-// and moves between the activation states.
+// process calls of any frame count, in place or not, or without audio
+// buffers the plug-in can use, with event lists of any make (parameter
+// values at any time, in any order, for any ID and value; gestures,
+// modulation, transport, notes, MIDI; headers of any size, space and type,
+// each event in an allocation of exactly its declared size; null entries),
+// flush with such lists, state saves and loads through streams that move
+// any number of bytes or fail (the blob intact, cut, lengthened, corrupted
+// or with a value of any bits), value texts into buffers of any capacity,
+// any text read back, preset loads with any key, every extension query
+// (audio ports, parameter infos, tail) with any index, and moves between
+// the activation states with any rate and block range.
 //
 // After each call the program checks what a host may rely on, and aborts
 // (libFuzzer keeps the input) when something fails:
 // - nothing is written outside the output buffers (guard floats around
-//   each), the inputs of a call that is not in place keep every bit;
+//   each), the inputs of a call that is not in place keep every bit, and a
+//   call without usable audio buffers writes none;
 // - every output sample is, bit for bit, the one the tests' independent
 //   reference gives for its input and the parameter values in force at its
 //   frame, the call cut at each change's frame (a NaN may be any NaN);
-// - get_value answers, bit for bit, the last value each event or load set;
-// - a refused state load changes no value, an accepted one sets the blob's;
-// - texts are terminated within the capacity given.
+//   while every value is in 0 to 1, a finite input gives a finite sample of
+//   at most full scale;
+// - get_value answers, bit for bit, the last value each event or load set,
+//   held to 0 to 1 (a NaN event changes nothing);
+// - a refused state load changes no value; an accepted one sets the blob's
+//   (none not finite, each held to 0 to 1), and what the instance then
+//   saves loads into a fresh instance to the same values and saves again
+//   to the same bytes;
+// - texts are terminated within the capacity given and read back into 0
+//   to 1; the queries answer for exactly the indices they count.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,11 +37,13 @@
 #include <cstring>
 #include <vector>
 
-#include "clapapi/ClapInterface.h"
+#include "clap/ClapInterface.h"
+#include "fuzz/FuzzBytes.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 
 using namespace ostrel::clap;
+using ByteReader = fuzzing::FuzzBytes;
 
 extern "C" const clap_plugin_entry clap_entry;
 
@@ -50,35 +63,6 @@ void check(bool condition, const char* what, long long detail = 0) {
 using reference::bitsOf;
 using reference::floatOf;
 
-// Reads the fuzzer's bytes front to back; past the end every read is 0.
-class ByteReader {
-public:
-    ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return position_ >= size_; }
-    uint8_t u8() { return position_ < size_ ? data_[position_++] : 0; }
-    uint16_t u16() { return static_cast<uint16_t>(u8() | u8() << 8); }
-    uint32_t u32() { return static_cast<uint32_t>(u16()) | static_cast<uint32_t>(u16()) << 16; }
-    // Mostly values a host sends, sometimes any bits at all.
-    double value() {
-        const uint8_t kind = u8();
-        if (kind < 160) {
-            return static_cast<double>(kind) / 159.0;
-        }
-        if (kind < 250) {
-            return static_cast<double>(floatOf(u32()));
-        }
-        double any;
-        const uint64_t bits = static_cast<uint64_t>(u32()) | static_cast<uint64_t>(u32()) << 32;
-        std::memcpy(&any, &bits, sizeof(any));
-        return any;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t position_ = 0;
-};
-
 // ---- the host side
 
 const void* noExtension(const clap_host*, const char*) { return nullptr; }
@@ -93,63 +77,40 @@ struct Change {
     float value;
 };
 
-// The bypass's ID and its change's index.
-constexpr int32_t kBypass = 6;
-
-// A value as the plug-in holds it: into 0 to 1, -0 as +0.
-float heldToRange(double value) {
-    if (!(value > 0.0)) {
-        return 0.0f;
-    }
-    return value < 1.0 ? static_cast<float>(value) : 1.0f;
-}
-
-// An event list in one block of bytes, and the changes it carries.
+// An event list whose every event is its own allocation of exactly the
+// size its header declares (at least a header's), so that a read past an
+// event is a read past its allocation, and the changes it carries.
 class EventList {
 public:
     void build(ByteReader& in) {
-        bytes_.clear();
-        offsets_.clear();
+        events_.clear();
         changes.clear();
-        const bool packed = (in.u8() & 1) != 0;
-        const uint32_t count = in.u8() % 24;
+        const uint8_t countKind = in.u8();
+        const uint32_t count = countKind < 240 ? countKind % 24 : 24 + countKind % 48;
         for (uint32_t event = 0; event < count; ++event) {
             const uint8_t kind = in.u8() % 8;
             const uint32_t time = timeOf(in);
             if (kind == 7) {
-                offsets_.push_back(SIZE_MAX);
+                events_.emplace_back();  // the list hands out null here
                 continue;
             }
-            size_t at = bytes_.size();
-            if (!packed) {
-                at = (at + 7) / 8 * 8;
-            }
-            std::vector<uint8_t> event_(kind == 6 ? 16 + in.u8() % 64 : 56, 0);
-            clap_event_header header = {static_cast<uint32_t>(event_.size()), time,
-                                        CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+            clap_event_header header = {56, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
+                                        0};
+            std::vector<uint8_t> payload(56, 0);
             switch (kind) {
             case 0:
             case 1:
             case 2: {
-                const clap_id id = in.u8() % 8;
+                const uint8_t idKind = in.u8();
+                const clap_id id = idKind < 224 ? idKind % 8 : in.u32();
                 const double value = in.value();
-                std::memcpy(event_.data() + 16, &id, sizeof(id));
-                std::memcpy(event_.data() + 48, &value, sizeof(value));
-                // The plug-in passes over a NaN and holds the rest into 0 to 1;
-                // the bypass, stepped, is on only at 1.
-                if (id <= static_cast<clap_id>(kBypass) && !std::isnan(value)) {
-                    const float held = heldToRange(value);
-                    changes.push_back({time, static_cast<int32_t>(id),
-                                       id == static_cast<clap_id>(kBypass)
-                                           ? (held >= 1.0f ? 1.0f : 0.0f)
-                                           : held});
-                }
+                std::memcpy(payload.data() + 16, &id, sizeof(id));
+                std::memcpy(payload.data() + 48, &value, sizeof(value));
                 break;
             }
             case 3:
                 header.type = static_cast<uint16_t>(CLAP_EVENT_NOTE_ON + in.u8() % 5);
                 header.size = 40;
-                event_.resize(40);
                 break;
             case 4:
                 header.type = CLAP_EVENT_PARAM_MOD;
@@ -157,33 +118,31 @@ public:
             case 5:
                 header.type = static_cast<uint16_t>(CLAP_EVENT_PARAM_GESTURE_BEGIN + in.u8() % 2);
                 header.size = 20;
-                event_.resize(20);
                 break;
-            default:
-                // Any header: space, type and size as they come, the size
-                // never larger than the bytes behind it.
+            default: {
+                // Any header, its bytes as they come.
                 header.space_id = in.u16();
                 header.type = in.u16();
                 header.flags = in.u32();
-                for (size_t byte = 16; byte < event_.size(); ++byte) {
-                    event_[byte] = in.u8();
+                payload.resize(16 + in.u8() % 64);
+                for (size_t byte = 16; byte < payload.size(); ++byte) {
+                    payload[byte] = in.u8();
                 }
-                header.size = static_cast<uint32_t>(16 + in.u8() % (event_.size() - 15));
-                if (header.space_id == CLAP_CORE_EVENT_SPACE_ID &&
-                    header.type == CLAP_EVENT_PARAM_VALUE) {
-                    header.type = 200;  // not a parameter value: its change is not tracked
-                }
+                header.size = static_cast<uint32_t>(payload.size());
                 break;
             }
-            std::memcpy(event_.data(), &header, sizeof(header));
-            bytes_.resize(at + event_.size());
-            std::memcpy(bytes_.data() + at, event_.data(), event_.size());
-            offsets_.push_back(at);
-        }
-        // The list is one copy of the bytes, at an 8-byte aligned address.
-        storage_.assign((bytes_.size() + 7) / 8 + 1, 0);
-        if (!bytes_.empty()) {
-            std::memcpy(storage_.data(), bytes_.data(), bytes_.size());
+            }
+            // Now and then a size the event's type does not have: too small
+            // for it, below a header's, or larger.
+            const uint8_t sizeKind = in.u8();
+            if (sizeKind >= 200) {
+                header.size = sizeKind < 216 ? sizeKind % 16 : 16 + in.u8() % 64;
+            }
+            const size_t allocated = header.size < 16 ? 16 : header.size;
+            payload.resize(allocated, 0);
+            std::memcpy(payload.data(), &header, sizeof(header));
+            events_.push_back(std::move(payload));
+            noteChange(events_.back());
         }
         list_ = {this, size, get};
     }
@@ -199,24 +158,39 @@ private:
         }
         return kind < 230 ? in.u16() : in.u32();
     }
+
+    // A parameter value event, whole, for one of the six with a value that
+    // is not NaN, sets its parameter to the value held to 0 to 1.
+    void noteChange(const std::vector<uint8_t>& event) {
+        clap_event_header header;
+        std::memcpy(&header, event.data(), sizeof(header));
+        if (header.space_id != CLAP_CORE_EVENT_SPACE_ID || header.type != CLAP_EVENT_PARAM_VALUE ||
+            header.size < 56) {
+            return;
+        }
+        clap_id id;
+        double value;
+        std::memcpy(&id, event.data() + 16, sizeof(id));
+        std::memcpy(&value, event.data() + 48, sizeof(value));
+        float held = 0.0f;
+        if (id < 6 && fuzzing::heldValue(value, held)) {
+            changes.push_back({header.time, static_cast<int32_t>(id), held});
+        }
+    }
+
     static uint32_t size(const clap_input_events* list) {
-        return static_cast<uint32_t>(static_cast<const EventList*>(list->ctx)->offsets_.size());
+        return static_cast<uint32_t>(static_cast<const EventList*>(list->ctx)->events_.size());
     }
     static const clap_event_header* get(const clap_input_events* list, uint32_t index) {
         const auto* self = static_cast<const EventList*>(list->ctx);
-        if (index >= self->offsets_.size()) {
+        if (index >= self->events_.size()) {
             fail("get past the list's size", index);
         }
-        if (self->offsets_[index] == SIZE_MAX) {
-            return nullptr;
-        }
-        return reinterpret_cast<const clap_event_header*>(
-            reinterpret_cast<const uint8_t*>(self->storage_.data()) + self->offsets_[index]);
+        const std::vector<uint8_t>& event = self->events_[index];
+        return event.empty() ? nullptr : reinterpret_cast<const clap_event_header*>(event.data());
     }
 
-    std::vector<uint8_t> bytes_;
-    std::vector<uint64_t> storage_;
-    std::vector<size_t> offsets_;
+    std::vector<std::vector<uint8_t>> events_;
     clap_input_events list_{};
 };
 
@@ -333,24 +307,28 @@ public:
             processing = true;
         }
         const uint8_t sizeKind = in.u8();
-        const int32_t frames = sizeKind < 240 ? sizeKind % 80 : in.u16() % 5000;
+        const int32_t frames = sizeKind < 240 ? sizeKind % 80 : in.u16() % 2048;
         const bool inPlace = (in.u8() & 1) != 0;
+        // Mostly buses the plug-in can shape; else none, a mono one, or a
+        // channel missing: no audio, but the changes still count.
+        const uint8_t layout = in.u8();
+        const bool audio = layout < 224;
         events.build(in);
 
         const size_t span = static_cast<size_t>(frames + 2 * kGuard);
         std::vector<float> input[2];
         std::vector<float> output[2];
-        std::vector<float> original[2];
+        bool finite = true;
         for (int channel = 0; channel < 2; ++channel) {
             input[channel].assign(span, floatOf(kGuardBits));
             output[channel].assign(span, floatOf(kGuardBits));
             for (int32_t frame = 0; frame < frames; ++frame) {
-                const uint8_t kind = in.u8();
-                input[channel][static_cast<size_t>(kGuard + frame)] =
-                    kind < 200 ? (static_cast<float>(kind) - 100.0f) / 40.0f : floatOf(in.u32());
+                const float sample = in.sample();
+                finite = finite && std::isfinite(sample);
+                input[channel][static_cast<size_t>(kGuard + frame)] = sample;
             }
-            original[channel] = input[channel];
         }
+        const std::vector<float> original[2] = {input[0], input[1]};
 
         // The expected output: the call cut at each change's frame.
         std::vector<float> expected[2] = {std::vector<float>(span), std::vector<float>(span)};
@@ -373,11 +351,16 @@ public:
             done = end;
         };
         for (const Change& change : events.changes) {
-            piece(change.time < static_cast<uint32_t>(frames) ? static_cast<int32_t>(change.time)
-                                                              : frames);
-            apply(change);
+            if (audio) {
+                piece(change.time < static_cast<uint32_t>(frames)
+                          ? static_cast<int32_t>(change.time)
+                          : frames);
+            }
+            values[static_cast<size_t>(change.index)] = change.value;
         }
-        piece(frames);
+        if (audio) {
+            piece(frames);
+        }
 
         float* inputs[2] = {input[0].data() + kGuard, input[1].data() + kGuard};
         float* outputs[2] = {(inPlace ? input : output)[0].data() + kGuard,
@@ -393,18 +376,49 @@ public:
         call.audio_outputs_count = 1;
         call.in_events = events.list();
         call.out_events = &kOutput;
-        check(plugin->process(plugin, &call) == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET,
-              "process status");
+        if (!audio) {
+            switch (layout % 6) {
+            case 0:
+                call.audio_inputs = nullptr;
+                call.audio_inputs_count = 0;
+                break;
+            case 1:
+                call.audio_outputs_count = 0;
+                break;
+            case 2:
+                inputBuffer.channel_count = 1;
+                break;
+            case 3:
+                outputs[1] = nullptr;
+                break;
+            case 4:
+                inputBuffer.data32 = nullptr;
+                break;
+            default:
+                call.audio_inputs = nullptr;
+                call.audio_outputs = nullptr;
+                call.audio_inputs_count = 0;
+                call.audio_outputs_count = 0;
+                break;
+            }
+        }
+        const clap_process_status status = plugin->process(plugin, &call);
+        check(status == (audio || frames == 0 ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_ERROR),
+              "process status", status);
         steadyTime += frames;
-        check(outputBuffer.constant_mask == 0, "constant mask left set");
+        if (audio) {
+            check(outputBuffer.constant_mask == 0, "constant mask left set");
+        }
 
         for (int channel = 0; channel < 2; ++channel) {
             const std::vector<float>& written = inPlace ? input[channel] : output[channel];
             for (size_t at = 0; at < span; ++at) {
                 const bool frame =
                     at >= static_cast<size_t>(kGuard) && at < static_cast<size_t>(kGuard + frames);
-                if (!frame) {
-                    check(bitsOf(written[at]) == kGuardBits, "a guard was written",
+                if (!frame || !audio) {
+                    const uint32_t before = inPlace ? bitsOf(original[channel][at]) : kGuardBits;
+                    check(bitsOf(written[at]) == before,
+                          audio ? "a guard was written" : "a call without audio wrote a sample",
                           static_cast<long long>(at));
                 } else {
                     check(sameSample(expected[channel][at], written[at]),
@@ -417,6 +431,38 @@ public:
             }
         }
         expectValues("after process");
+        if (audio && finite && valuesInRange()) {
+            for (int channel = 0; channel < 2; ++channel) {
+                const std::vector<float>& written = inPlace ? input[channel] : output[channel];
+                for (int32_t frame = 0; frame < frames; ++frame) {
+                    const float sample = written[static_cast<size_t>(kGuard + frame)];
+                    if (!(std::fabs(sample) <= 1.0f)) {
+                        std::fprintf(stderr,
+                                     "clap fuzzer: input %.9g (0x%08X) gave %.9g (0x%08X)\n",
+                                     static_cast<double>(
+                                         original[channel][static_cast<size_t>(kGuard + frame)]),
+                                     bitsOf(original[channel][static_cast<size_t>(kGuard + frame)]),
+                                     static_cast<double>(sample), bitsOf(sample));
+                        fail(
+                            "finite input, values in 0 to 1, and a sample not finite or beyond "
+                            "full scale",
+                            frame);
+                    }
+                }
+            }
+        }
+    }
+
+    // Every value get_value reports in 0 to 1.
+    bool valuesInRange() const {
+        for (clap_id id = 0; id < 6; ++id) {
+            double value = -1.0;
+            params->get_value(plugin, id, &value);
+            if (!(value >= 0.0 && value <= 1.0)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     void flush(ByteReader& in) {
@@ -435,7 +481,12 @@ public:
         expectValues("after flush");
     }
 
-    std::vector<uint8_t> save(uint64_t chunk, int failAfter, bool& saved) {
+    std::vector<uint8_t> save(uint64_t chunk, int failAfter, bool& saved) const {
+        return saveOf(plugin, state, chunk, failAfter, saved);
+    }
+
+    static std::vector<uint8_t> saveOf(const clap_plugin* plugin, const clap_plugin_state* state,
+                                       uint64_t chunk, int failAfter, bool& saved) {
         Stream stream;
         stream.chunk = chunk;
         stream.failAfter = failAfter;
@@ -460,12 +511,17 @@ public:
             blob = save(UINT64_MAX, -1, saved);
             check(saved, "save");
         }
-        // Corrupt, cut or lengthen it, or not.
+        // A value set to any bits; corrupt, cut or lengthen it, or not.
+        if ((in.u8() & 3) == 0) {
+            const float value = static_cast<float>(in.value());
+            std::memcpy(blob.data() + 8 + 4 * (in.u8() % 6), &value, sizeof(value));
+        }
         const uint8_t edits = in.u8() % 4;
         for (uint8_t edit = 0; edit < edits; ++edit) {
             const uint8_t kind = in.u8() % 3;
             if (kind == 0 && !blob.empty()) {
-                blob[in.u8() % blob.size()] = in.u8();
+                const size_t at = in.u8() % blob.size();
+                blob[at] = in.u8();
             } else if (kind == 1) {
                 blob.resize(in.u8() % (blob.size() + 1));
             } else {
@@ -492,12 +548,34 @@ public:
             for (size_t byte = 0; byte < 4; ++byte) {
                 bits |= static_cast<uint32_t>(blob[8 + 4 * index + byte]) << (8 * byte);
             }
-            check(std::isfinite(floatOf(bits)), "a value that is not finite was taken",
+            const float value = floatOf(bits);
+            check(std::isfinite(value), "a blob with a value not finite was taken",
                   static_cast<long long>(index));
-            values[index] = heldToRange(floatOf(bits));
+            values[index] = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
         }
         bypassed = blob.size() == 136 && (blob[132] & 1) != 0;
         expectValues("after a load");
+
+        // What it saves now, a fresh instance loads to the same values and
+        // saves again byte for byte.
+        const std::vector<uint8_t> resaved = save(UINT64_MAX, -1, saved);
+        check(saved, "save after a load");
+        const clap_plugin* fresh = factory->create_plugin(factory, &kHost, "net.tarnwick.ostrel");
+        check(fresh != nullptr && fresh->init(fresh), "a second instance");
+        Stream again;
+        again.bytes = resaved;
+        again.chunk = UINT64_MAX;
+        const clap_istream againInput = {&again, streamRead};
+        check(state->load(fresh, &againInput), "a saved state was refused");
+        for (clap_id id = 0; id < 6; ++id) {
+            double value = -1.0;
+            check(params->get_value(fresh, id, &value) &&
+                      bitsOf(static_cast<float>(value)) == bitsOf(values[id]),
+                  "a saved state loads to another value", id);
+        }
+        check(saveOf(fresh, state, UINT64_MAX, -1, saved) == resaved && saved,
+              "a saved state loads to another state");
+        fresh->destroy(fresh);
     }
 
     void texts(ByteReader& in) {
@@ -522,7 +600,8 @@ public:
         typed[length] = '\0';
         double back = 0.0;
         if (params->text_to_value(plugin, id, typed, &back)) {
-            check(id <= static_cast<clap_id>(kBypass), "a value for an unknown id", id);
+            check(id < 6, "a value for an unknown id", id);
+            check(back >= 0.0 && back <= 1.0, "a typed text outside 0 to 1", id);
         }
         expectValues("after texts");
     }
@@ -541,8 +620,79 @@ public:
         expectValues("after a preset load");
     }
 
+    // Every extension query with any arguments: the answers a host builds
+    // its view of the plug-in from.
+    void queries(ByteReader& in) {
+        static const char* const kIds[] = {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_PARAMS,
+                                           CLAP_EXT_STATE,       CLAP_EXT_TAIL,
+                                           CLAP_EXT_PRESET_LOAD, CLAP_EXT_PRESET_LOAD_COMPAT,
+                                           CLAP_EXT_LATENCY,     CLAP_EXT_GUI,
+                                           "clap.params.",       ""};
+        const uint8_t which = in.u8() % 11;
+        const void* extension = plugin->get_extension(plugin, which < 10 ? kIds[which] : nullptr);
+        check((extension != nullptr) == (which < 6), "get_extension's answer", which);
+
+        const auto* ports = static_cast<const clap_plugin_audio_ports*>(
+            plugin->get_extension(plugin, CLAP_EXT_AUDIO_PORTS));
+        const bool isInput = (in.u8() & 1) != 0;
+        const uint8_t indexKind = in.u8();
+        const uint32_t index = indexKind < 224 ? indexKind % 8 : in.u32();
+        const uint32_t portCount = ports->count(plugin, isInput);
+        clap_audio_port_info port;
+        std::memset(&port, 0xA5, sizeof(port));
+        const bool described = ports->get(plugin, index, isInput, &port);
+        check(described == (index < portCount), "audio port info for an index", index);
+        if (described) {
+            check(std::memchr(port.name, 0, sizeof(port.name)) != nullptr,
+                  "a port name unterminated");
+            check(port.channel_count == 2 && port.port_type != nullptr &&
+                      std::strcmp(port.port_type, CLAP_PORT_STEREO) == 0,
+                  "a port that is not stereo");
+        }
+
+        clap_param_info info;
+        std::memset(&info, 0xA5, sizeof(info));
+        const bool known = params->get_info(plugin, index, &info);
+        check(known == (index < params->count(plugin)), "parameter info for an index", index);
+        if (known) {
+            check(std::memchr(info.name, 0, sizeof(info.name)) != nullptr &&
+                      std::memchr(info.module, 0, sizeof(info.module)) != nullptr,
+                  "a parameter name unterminated");
+            check(info.min_value == 0.0 && info.max_value == 1.0 && info.default_value >= 0.0 &&
+                      info.default_value <= 1.0,
+                  "a parameter range other than 0 to 1", index);
+            double current = -1.0;
+            check(params->get_value(plugin, info.id, &current), "no value for a listed id");
+        }
+
+        // A value's text read back lands in 0 to 1.
+        const clap_id id = indexKind < 224 ? indexKind % 8 : index;
+        const double value = in.value();
+        char text[64];
+        if (params->value_to_text(plugin, id, value, text, sizeof(text))) {
+            check(std::memchr(text, 0, sizeof(text)) != nullptr, "a text unterminated");
+            double back = -1.0;
+            if (params->text_to_value(plugin, id, text, &back)) {
+                check(back >= 0.0 && back <= 1.0, "a text read back outside 0 to 1", id);
+            }
+        }
+        const auto* tail =
+            static_cast<const clap_plugin_tail*>(plugin->get_extension(plugin, CLAP_EXT_TAIL));
+        check(tail->get(plugin) == 0, "a tail on a memoryless effect");
+        expectValues("after the queries");
+    }
+
     void states(ByteReader& in) {
-        switch (in.u8() % 4) {
+        switch (in.u8() % 5) {
+        case 4:
+            // Activation with any rate and block range, the host's to choose.
+            if (!active) {
+                const double rate = in.value() * 384000.0;
+                const uint32_t least = in.u8() < 224 ? in.u8() : in.u32();
+                check(plugin->activate(plugin, rate, least, in.u32()), "activate");
+                active = true;
+            }
+            break;
         case 0:
             if (processing) {
                 plugin->reset(plugin);
@@ -587,7 +737,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader in(data, size);
     Session session;
     for (int step = 0; step < 64 && !in.empty(); ++step) {
-        switch (in.u8() % 7) {
+        switch (in.u8() % 8) {
         case 0:
         case 1:
             session.process(in);
@@ -604,8 +754,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 5:
             session.preset(in);
             break;
-        default:
+        case 6:
             session.states(in);
+            break;
+        default:
+            session.queries(in);
             break;
         }
     }

@@ -41,8 +41,6 @@
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #include <sanitizer/asan_interface.h>
-
-using namespace ostrel::frame;
 #define OSTREL_POISON(address, size) __asan_poison_memory_region((address), (size))
 #define OSTREL_UNPOISON(address, size) __asan_unpoison_memory_region((address), (size))
 #endif
@@ -51,6 +49,8 @@ using namespace ostrel::frame;
 #define OSTREL_POISON(address, size) ((void)(address), (void)(size))
 #define OSTREL_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
+
+using namespace ostrel::frame;
 
 namespace {
 

@@ -1,71 +1,68 @@
 // The VST 3 fuzzer: the plug-in reached through GetPluginFactory as a host
-// reaches it, then driven by the input's bytes: process calls with random
-// parameter-change queues (unsorted and out-of-range offsets, unknown IDs,
-// NaN and out-of-range values, points a queue cannot deliver), flushes,
-// state streams for the processor and the controller (short reads, failing
-// streams, damaged and valid blobs), and controller texts and values.
-// Besides the sanitizers' findings it checks what must always hold: a
-// refused state changes nothing, and six values flushed in then shape a
-// call exactly as the reference does.
+// reaches it, then driven by the input's bytes through its whole life in
+// any order: setupProcessing, setActive, setProcessing, the bus calls,
+// connecting and disconnecting processor and controller, process calls with
+// parameter-change queues (any IDs, offsets and values, more queues than
+// the plug-in keeps, queues and points a host reports but cannot deliver,
+// counts that lie), buffers the call cannot shape, flushes, state streams
+// for the processor and the controller (short reads, streams that fail or
+// report more bytes than they move, damaged and valid blobs), the
+// controller's own state, its parameter infos, texts and values, and all of
+// IUnitInfo.
+//
+// Besides the sanitizers' findings it checks what must always hold:
+// - every value the processor saves and the controller reports lies in 0 to
+//   1, and then a call on finite input writes only finite samples of at
+//   most full scale; a call whose buffers the plug-in cannot shape touches
+//   none of them;
+// - one call asks the host's change lists at most kLookupLimit times,
+//   whatever counts the host reports;
+// - a refused state changes nothing; an accepted one holds the blob's
+//   values (held to 0 to 1), saves back to bytes a fresh instance loads and
+//   saves again unchanged, and the controller given it agrees value for
+//   value;
+// - six values flushed in then shape a call exactly as the reference does;
+// - texts are terminated within their 128 units.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "effect/EffectIdentity.h"
 #include "effect/EffectState.h"
+#include "fuzz/FuzzBytes.h"
+#include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 #include "vst3api/Vst3Interfaces.h"
 
 extern "C" ostrel::vst3::IPluginFactory* GetPluginFactory();
 
 using namespace ostrel::vst3;
+using fuzzing::FuzzBytes;
 
 namespace {
 
-void require(bool condition) {
+[[noreturn]] void fail(const char* what, long long detail = 0) {
+    std::fprintf(stderr, "vst3 fuzzer: %s (%lld)\n", what, detail);
+    std::abort();
+}
+
+void require(bool condition, const char* what, long long detail = 0) {
     if (!condition) {
-        std::abort();
+        fail(what, detail);
     }
 }
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint32_t word() {
-        uint32_t value = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            value |= static_cast<uint32_t>(byte()) << shift;
-        }
-        return value;
-    }
-    double number() {
-        uint64_t bits = 0;
-        for (int shift = 0; shift < 64; shift += 8) {
-            bits |= static_cast<uint64_t>(byte()) << shift;
-        }
-        double value;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
-    // Mostly in 0 to 1, sometimes any double at all.
-    double value() {
-        const uint8_t kind = byte();
-        if (kind < 200) {
-            return kind / 199.0;
-        }
-        return number();
-    }
+constexpr int32_t kParameters = 6;
+constexpr ParamID kProgramId = 6;
+constexpr size_t kValuesAt = 8;
 
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
+// Far more than any bounded reader needs for 64 queues of a few points each,
+// far less than a reader that trusts a lying count spends.
+constexpr int64_t kLookupLimit = 1 << 16;
 
 template <typename Interface>
 class Borrowed : public Interface {
@@ -78,17 +75,31 @@ public:
     uint32_t OSTREL_VST3_CALL release() override { return 1; }
 };
 
+// The host's lookups in one call, counted against kLookupLimit.
+struct Lookups {
+    int64_t count = 0;
+    void take() {
+        if (++count > kLookupLimit) {
+            fail("a call asked the host's changes more often than any bound allows", count);
+        }
+    }
+};
+
 class Queue final : public Borrowed<IParamValueQueue> {
 public:
+    Lookups* lookups = nullptr;
     ParamID id = 0;
     int32_t failing = -1;
+    int32_t reported = 0;
     std::vector<std::pair<int32_t, double>> points;
     ParamID OSTREL_VST3_CALL getParameterId() override { return id; }
     int32_t OSTREL_VST3_CALL getPointCount() override {
-        return static_cast<int32_t>(points.size());
+        lookups->take();
+        return reported;
     }
     tresult OSTREL_VST3_CALL getPoint(int32_t index, int32_t& offset, ParamValue& value) override {
-        if (index < 0 || index >= getPointCount() || index == failing) {
+        lookups->take();
+        if (index < 0 || static_cast<size_t>(index) >= points.size() || index == failing) {
             return kResultFalse;
         }
         offset = points[static_cast<size_t>(index)].first;
@@ -102,30 +113,79 @@ public:
 
 class Changes final : public Borrowed<IParameterChanges> {
 public:
+    Lookups lookups;
+    int32_t reported = 0;
     std::vector<Queue> queues;
     int32_t OSTREL_VST3_CALL getParameterCount() override {
-        return static_cast<int32_t>(queues.size());
+        lookups.take();
+        return reported;
     }
     IParamValueQueue* OSTREL_VST3_CALL getParameterData(int32_t index) override {
-        return index >= 0 && index < getParameterCount() ? &queues[static_cast<size_t>(index)]
-                                                         : nullptr;
+        lookups.take();
+        return index >= 0 && static_cast<size_t>(index) < queues.size()
+                   ? &queues[static_cast<size_t>(index)]
+                   : nullptr;
     }
     IParamValueQueue* OSTREL_VST3_CALL addParameterData(const ParamID&, int32_t&) override {
         return nullptr;
     }
+    void addQueue(ParamID id, int32_t offset, double value) {
+        queues.emplace_back();
+        queues.back().lookups = &lookups;
+        queues.back().id = id;
+        queues.back().points.push_back({offset, value});
+        queues.back().reported = 1;
+        reported = static_cast<int32_t>(queues.size());
+    }
 };
 
+// A host's count: mostly the truth, sometimes one that lies.
+int32_t countOf(FuzzBytes& bytes, size_t real) {
+    const uint8_t kind = bytes.u8();
+    if (kind < 216) {
+        return static_cast<int32_t>(real);
+    }
+    switch (kind % 4) {
+    case 0:
+        return INT32_MAX;
+    case 1:
+        return INT32_MIN;
+    case 2:
+        return static_cast<int32_t>(real) + 1 + bytes.u8();
+    default:
+        return static_cast<int32_t>(bytes.u32());
+    }
+}
+
+// A stream over bytes: it may move fewer bytes than asked, fail after some
+// calls, or report more bytes moved than it moved or than were asked.
 class Stream final : public Borrowed<IBStream> {
 public:
     std::vector<uint8_t> bytes;
     size_t position = 0;
     int32_t chunk = 0;
-    bool fails = false;
+    int32_t failAfter = -1;
+    int32_t overReportAt = -1;
+    int32_t calls = 0;
+    bool misbehaved = false;
+
+    void shape(FuzzBytes& in) {
+        chunk = in.u8() % 9;
+        const uint8_t kind = in.u8();
+        if (kind >= 240) {
+            failAfter = kind % 4;
+        } else if (kind >= 224) {
+            overReportAt = kind % 4;
+        }
+    }
+
     tresult OSTREL_VST3_CALL read(void* buffer, int32_t count, int32_t* done) override {
         if (done != nullptr) {
             *done = 0;
         }
-        if (fails || count < 0) {
+        const int32_t call = calls++;
+        if (call == failAfter || (failAfter >= 0 && call > failAfter) || count < 0) {
+            misbehaved = true;
             return kResultFalse;
         }
         size_t n = std::min(static_cast<size_t>(count), bytes.size() - position);
@@ -138,14 +198,34 @@ public:
         position += n;
         if (done != nullptr) {
             *done = static_cast<int32_t>(n);
+            if (call == overReportAt) {
+                *done = count + 1 + call;
+                misbehaved = true;
+            }
         }
         return kResultOk;
     }
     tresult OSTREL_VST3_CALL write(void* buffer, int32_t count, int32_t* done) override {
-        const uint8_t* from = static_cast<const uint8_t*>(buffer);
-        bytes.insert(bytes.end(), from, from + count);
         if (done != nullptr) {
-            *done = count;
+            *done = 0;
+        }
+        const int32_t call = calls++;
+        if (call == failAfter || (failAfter >= 0 && call > failAfter) || count < 0) {
+            misbehaved = true;
+            return kResultFalse;
+        }
+        int32_t n = count;
+        if (chunk > 0 && n > chunk) {
+            n = chunk;
+        }
+        const uint8_t* from = static_cast<const uint8_t*>(buffer);
+        bytes.insert(bytes.end(), from, from + n);
+        if (done != nullptr) {
+            *done = n;
+            if (call == overReportAt) {
+                *done = count + 1 + call;
+                misbehaved = true;
+            }
         }
         return kResultOk;
     }
@@ -159,28 +239,181 @@ public:
 template <typename Interface>
 Interface* query(FUnknown* object, const Tuid& iid) {
     void* answer = nullptr;
-    require(object->queryInterface(iid.bytes, &answer) == kResultOk && answer != nullptr);
+    require(object->queryInterface(iid.bytes, &answer) == kResultOk && answer != nullptr,
+            "an interface is missing");
     return static_cast<Interface*>(answer);
 }
 
-std::vector<uint8_t> stateOf(IComponent* component) {
-    Stream stream;
-    require(component->getState(&stream) == kResultOk);
-    require(stream.bytes.size() == ostrel::kStateSize);
-    return stream.bytes;
+float valueIn(const std::vector<uint8_t>& blob, int32_t index) {
+    float value;
+    std::memcpy(&value, blob.data() + kValuesAt + 4 * static_cast<size_t>(index), sizeof(value));
+    return value;
+}
+
+void requireTerminated(const TChar* text, const char* what) {
+    size_t length = 0;
+    while (length < 128 && text[length] != 0) {
+        ++length;
+    }
+    require(length < 128, what);
 }
 
 struct Instance {
     IComponent* component = nullptr;
     IAudioProcessor* processor = nullptr;
     IEditController* controller = nullptr;
+    IUnitInfo* units = nullptr;
+    IConnectionPoint* processorPoint = nullptr;
+    IConnectionPoint* controllerPoint = nullptr;
+
+    Instance() {
+        IPluginFactory* factory = GetPluginFactory();
+        const Tuid processorId = tuidOfTextBytes(ostrel::kIdentity.vst3ProcessorClassId.bytes);
+        const Tuid controllerId = tuidOfTextBytes(ostrel::kIdentity.vst3ControllerClassId.bytes);
+        void* object = nullptr;
+        require(
+            factory->createInstance(processorId.bytes, kIComponentIid.bytes, &object) == kResultOk,
+            "createInstance (processor)");
+        component = static_cast<IComponent*>(object);
+        require(factory->createInstance(controllerId.bytes, kIEditControllerIid.bytes, &object) ==
+                    kResultOk,
+                "createInstance (controller)");
+        controller = static_cast<IEditController*>(object);
+        factory->release();
+        require(component->initialize(nullptr) == kResultOk, "initialize (processor)");
+        require(controller->initialize(nullptr) == kResultOk, "initialize (controller)");
+        processor = query<IAudioProcessor>(component, kIAudioProcessorIid);
+        units = query<IUnitInfo>(controller, kIUnitInfoIid);
+        processorPoint = query<IConnectionPoint>(component, kIConnectionPointIid);
+        controllerPoint = query<IConnectionPoint>(controller, kIConnectionPointIid);
+    }
+
+    ~Instance() {
+        processor->release();
+        units->release();
+        processorPoint->release();
+        controllerPoint->release();
+        require(controller->terminate() == kResultOk, "terminate (controller)");
+        require(component->terminate() == kResultOk, "terminate (processor)");
+        require(controller->release() == 0, "the controller outlived its last release");
+        require(component->release() == 0, "the processor outlived its last release");
+    }
+
+    std::vector<uint8_t> state() {
+        Stream stream;
+        require(component->getState(&stream) == kResultOk, "getState");
+        require(stream.bytes.size() == ostrel::kStateSize, "getState's size",
+                static_cast<long long>(stream.bytes.size()));
+        return stream.bytes;
+    }
+
+    // Every value the processor saves and the controller reports in 0 to 1.
+    void requireValuesInRange() {
+        const std::vector<uint8_t> blob = state();
+        for (int32_t index = 0; index < kParameters; ++index) {
+            const float value = valueIn(blob, index);
+            require(value >= 0.0f && value <= 1.0f, "the processor holds a value outside 0 to 1",
+                    index);
+        }
+        for (ParamID id = 0; id <= kProgramId; ++id) {
+            const ParamValue value = controller->getParamNormalized(id);
+            require(value >= 0.0 && value <= 1.0, "the controller reports a value outside 0 to 1",
+                    id);
+        }
+    }
 };
 
-tresult process(IAudioProcessor* processor, std::vector<float>& in0, std::vector<float>& in1,
-                std::vector<float>& out0, std::vector<float>& out1, int32_t frames, bool inPlace,
-                IParameterChanges* changes) {
-    float* inputs[2] = {in0.data(), in1.data()};
-    float* outputs[2] = {inPlace ? in0.data() : out0.data(), inPlace ? in1.data() : out1.data()};
+tresult process(IAudioProcessor* processor, float* const* inputs, float* const* outputs,
+                int32_t frames, IParameterChanges* changes) {
+    AudioBusBuffers in{};
+    in.numChannels = 2;
+    in.channelBuffers32 = const_cast<float**>(inputs);
+    AudioBusBuffers out{};
+    out.numChannels = 2;
+    out.channelBuffers32 = const_cast<float**>(outputs);
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = frames;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    data.inputParameterChanges = changes;
+    return processor->process(data);
+}
+
+// What a failure report needs to reproduce a sample: its input, its bits,
+// the values the call ended with.
+void reportSample(Instance& plugin, float input, float output) {
+    const std::vector<uint8_t> blob = plugin.state();
+    std::fprintf(stderr, "vst3 fuzzer: input %.9g (0x%08X) gave %.9g (0x%08X); values at the end:",
+                 static_cast<double>(input), reference::bitsOf(input), static_cast<double>(output),
+                 reference::bitsOf(output));
+    for (int32_t index = 0; index < kParameters; ++index) {
+        const float value = valueIn(blob, index);
+        std::fprintf(stderr, " %.9g (0x%08X)", static_cast<double>(value),
+                     reference::bitsOf(value));
+    }
+    std::fprintf(stderr, "\n");
+}
+
+int32_t offsetOf(FuzzBytes& bytes) {
+    const uint8_t kind = bytes.u8();
+    if (kind < 160) {
+        return kind;
+    }
+    if (kind < 224) {
+        return static_cast<int16_t>(bytes.u16());
+    }
+    return static_cast<int32_t>(bytes.u32());
+}
+
+void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
+    const int32_t frames = static_cast<int32_t>(bytes.u8()) * 3 + (bytes.u8() & 7);
+    const bool inPlace = (bytes.u8() & 1) != 0;
+    const uint8_t layout = bytes.u8();
+
+    Changes changes;
+    const uint8_t queueKind = bytes.u8();
+    const size_t queueCount = queueKind < 240 ? queueKind % 12 : 60 + queueKind % 12;
+    changes.queues.resize(queueCount);
+    for (Queue& queue : changes.queues) {
+        queue.lookups = &changes.lookups;
+        const uint8_t kind = bytes.u8();
+        queue.id = kind < 224 ? kind % 8 : bytes.u32();
+        const uint8_t failing = bytes.u8();
+        queue.failing = failing < 32 ? failing % 10 : -1;
+        const uint8_t pointKind = bytes.u8();
+        const size_t points = pointKind < 248 ? pointKind % 10 : 64;
+        for (size_t point = 0; point < points; ++point) {
+            const int32_t offset = offsetOf(bytes);
+            queue.points.push_back({offset, bytes.value()});
+        }
+        queue.reported = countOf(bytes, queue.points.size());
+    }
+    changes.reported = countOf(bytes, queueCount);
+
+    // Guards on both sides of every buffer; inputs finite or not.
+    constexpr size_t kGuard = 4;
+    constexpr float kGuardValue = 12345.0f;
+    const size_t span = static_cast<size_t>(frames) + 2 * kGuard;
+    std::vector<float> input[2];
+    std::vector<float> output[2];
+    bool finite = true;
+    for (int channel = 0; channel < 2; ++channel) {
+        input[channel].assign(span, kGuardValue);
+        output[channel].assign(span, kGuardValue);
+        for (size_t frame = 0; frame < static_cast<size_t>(frames); ++frame) {
+            const float sample = bytes.sample();
+            finite = finite && std::isfinite(sample);
+            input[channel][kGuard + frame] = sample;
+        }
+    }
+    const std::vector<float> original[2] = {input[0], input[1]};
+    float* inputs[2] = {input[0].data() + kGuard, input[1].data() + kGuard};
+    float* outputs[2] = {(inPlace ? input : output)[0].data() + kGuard,
+                         (inPlace ? input : output)[1].data() + kGuard};
+
     AudioBusBuffers in{};
     in.numChannels = 2;
     in.channelBuffers32 = inputs;
@@ -194,165 +427,453 @@ tresult process(IAudioProcessor* processor, std::vector<float>& in0, std::vector
     data.numOutputs = 1;
     data.inputs = &in;
     data.outputs = &out;
-    data.inputParameterChanges = changes;
-    return processor->process(data);
-}
-
-void fuzzProcess(Instance& plugin, Bytes& bytes) {
-    const int32_t frames = static_cast<int32_t>(bytes.byte()) * 3 + (bytes.byte() & 7);
-    const bool inPlace = (bytes.byte() & 1) != 0;
-    Changes changes;
-    const int32_t queueCount = bytes.byte() % 12;
-    changes.queues.resize(static_cast<size_t>(queueCount));
-    for (Queue& queue : changes.queues) {
-        const uint8_t kind = bytes.byte();
-        queue.id = kind < 224 ? kind % 8 : bytes.word();
-        const uint8_t failing = bytes.byte();
-        queue.failing = failing < 32 ? failing % 10 : -1;
-        const int32_t points = bytes.byte() % 10;
-        for (int32_t point = 0; point < points; ++point) {
-            const int32_t offset = static_cast<int16_t>(bytes.byte() | bytes.byte() << 8) % 1024;
-            queue.points.push_back({offset, bytes.value()});
+    data.inputParameterChanges = queueCount == 0 && (bytes.u8() & 1) != 0 ? nullptr : &changes;
+    // Mostly a call the plug-in can shape; else a flush, or buses, channels
+    // or a sample size it cannot.
+    bool shaped = true;
+    if (layout >= 192) {
+        shaped = false;
+        switch (layout % 8) {
+        case 0:
+            data.numSamples = 0;
+            break;
+        case 1:
+            data.numSamples = -static_cast<int32_t>(bytes.u32() >> 1) - 1;
+            break;
+        case 2:
+            data.symbolicSampleSize = kSample64;
+            break;
+        case 3:
+            data.numInputs = 0;
+            break;
+        case 4:
+            out.numChannels = 1;
+            break;
+        case 5:
+            inputs[1] = nullptr;
+            break;
+        case 6:
+            data.outputs = nullptr;
+            break;
+        default:
+            in.channelBuffers32 = nullptr;
+            break;
         }
     }
-    std::vector<float> in0(static_cast<size_t>(frames) + 1);
-    std::vector<float> in1(static_cast<size_t>(frames) + 1);
-    for (size_t index = 0; index < in0.size(); ++index) {
-        in0[index] = static_cast<float>(static_cast<int8_t>(bytes.byte())) / 32.0f;
-        in1[index] = static_cast<float>(static_cast<int8_t>(bytes.byte())) / 32.0f;
+    const tresult result = plugin.processor->process(data);
+    require(result == (data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse),
+            "process's answer", result);
+    plugin.requireValuesInRange();
+
+    for (int channel = 0; channel < 2; ++channel) {
+        const std::vector<float>& written = inPlace ? input[channel] : output[channel];
+        for (size_t at = 0; at < span; ++at) {
+            const bool frame = at >= kGuard && at < kGuard + static_cast<size_t>(frames);
+            if (!frame || !shaped) {
+                const float expected = inPlace ? original[channel][at] : kGuardValue;
+                require(std::memcmp(&written[at], &expected, sizeof(float)) == 0,
+                        shaped ? "a guard was written" : "a call it cannot shape wrote a sample",
+                        static_cast<long long>(at));
+            }
+            if (!inPlace) {
+                require(
+                    std::memcmp(&input[channel][at], &original[channel][at], sizeof(float)) == 0,
+                    "an input was written", static_cast<long long>(at));
+            }
+        }
+        if (shaped && finite) {
+            for (size_t at = kGuard; at < kGuard + static_cast<size_t>(frames); ++at) {
+                if (!(std::fabs(written[at]) <= 1.0f)) {
+                    reportSample(plugin, original[channel][at], written[at]);
+                    fail(
+                        "finite input, values in 0 to 1, and a sample not finite or beyond "
+                        "full scale",
+                        static_cast<long long>(at - kGuard));
+                }
+            }
+        }
     }
-    std::vector<float> out0(in0.size());
-    std::vector<float> out1(in1.size());
-    const bool flush = (bytes.byte() & 7) == 0;
-    require(process(plugin.processor, in0, in1, out0, out1, flush ? 0 : frames, inPlace,
-                    queueCount == 0 && (bytes.byte() & 1) ? nullptr : &changes) == kResultOk);
 }
 
-void fuzzState(Instance& plugin, Bytes& bytes, bool controller) {
+// After an accepted blob: the processor holds its values (held to 0 to 1),
+// saves what a fresh processor loads and saves unchanged, and the
+// controller given the saved state agrees value for value.
+void checkAccepted(Instance& plugin, const std::vector<uint8_t>& blob) {
+    const std::vector<uint8_t> saved = plugin.state();
+    for (int32_t index = 0; index < kParameters; ++index) {
+        const float given = valueIn(blob, index);
+        const float held = given < 0.0f ? 0.0f : (given > 1.0f ? 1.0f : given);
+        require(valueIn(saved, index) == held, "an accepted state's value not held to 0 to 1",
+                index);
+    }
+    {
+        Instance fresh;
+        Stream stream;
+        stream.bytes = saved;
+        require(fresh.component->setState(&stream) == kResultOk, "a saved state was refused");
+        require(fresh.state() == saved, "a saved state loads to another state");
+    }
     Stream stream;
-    const uint8_t kind = bytes.byte();
+    stream.bytes = saved;
+    require(plugin.controller->setComponentState(&stream) == kResultOk,
+            "the controller refused a saved state");
+    for (int32_t index = 0; index < kParameters; ++index) {
+        require(plugin.controller->getParamNormalized(static_cast<ParamID>(index)) ==
+                    static_cast<double>(valueIn(saved, index)),
+                "processor and controller disagree after a state", index);
+    }
+}
+
+void fuzzState(Instance& plugin, FuzzBytes& bytes, bool controller) {
+    Stream stream;
+    const uint8_t kind = bytes.u8();
     if (kind < 128) {
-        // A valid blob with a few bytes changed.
-        stream.bytes = stateOf(plugin.component);
-        const int32_t changes = bytes.byte() % 4;
+        // A valid blob with a few bytes changed, or a value set to any bits.
+        stream.bytes = plugin.state();
+        const int32_t changes = bytes.u8() % 4;
         for (int32_t change = 0; change < changes; ++change) {
-            stream.bytes[bytes.byte() % stream.bytes.size()] ^= bytes.byte();
+            stream.bytes[bytes.u8() % stream.bytes.size()] ^= bytes.u8();
+        }
+        if (kind < 64) {
+            const float value = static_cast<float>(bytes.value());
+            std::memcpy(stream.bytes.data() + kValuesAt + 4 * (bytes.u8() % kParameters), &value,
+                        sizeof(value));
         }
         if (kind < 16) {
-            stream.bytes.resize(bytes.byte() % stream.bytes.size());
+            stream.bytes.resize(bytes.u8() % stream.bytes.size());
+        } else if (kind < 24) {
+            const size_t longer = stream.bytes.size() + 1 + bytes.u8() % 8;
+            stream.bytes.resize(longer, bytes.u8());
         }
     } else {
-        const size_t length = bytes.byte();
+        const size_t length = bytes.u8();
         for (size_t index = 0; index < length; ++index) {
-            stream.bytes.push_back(bytes.byte());
+            stream.bytes.push_back(bytes.u8());
         }
     }
-    stream.chunk = bytes.byte() % 9;
-    stream.fails = bytes.byte() == 0xFF;
-    const std::vector<uint8_t> before = stateOf(plugin.component);
+    stream.shape(bytes);
+    const std::vector<uint8_t> before = plugin.state();
+    double controllerBefore[kParameters + 1];
+    for (ParamID id = 0; id <= kProgramId; ++id) {
+        controllerBefore[id] = plugin.controller->getParamNormalized(id);
+    }
     const tresult result = controller ? plugin.controller->setComponentState(&stream)
                                       : plugin.component->setState(&stream);
-    require(result == kResultOk || result == kResultFalse);
-    require(stream.position <= ostrel::kStateSize);
+    require(result == kResultOk || result == kResultFalse, "setState's answer", result);
+    require(stream.position <= ostrel::kStateSize, "a state read past its blob");
+    require(result != kResultOk || !stream.misbehaved, "a state from a broken stream was taken");
     if (result != kResultOk || controller) {
-        require(stateOf(plugin.component) == before);
+        require(plugin.state() == before, "the processor's state changed");
     }
+    if (result != kResultOk || !controller) {
+        for (ParamID id = 0; id <= kProgramId; ++id) {
+            require(plugin.controller->getParamNormalized(id) == controllerBefore[id],
+                    "the controller's value changed", id);
+        }
+    }
+    if (result == kResultOk) {
+        if (controller) {
+            for (int32_t index = 0; index < kParameters; ++index) {
+                const float given = valueIn(stream.bytes, index);
+                const float held = given < 0.0f ? 0.0f : (given > 1.0f ? 1.0f : given);
+                require(plugin.controller->getParamNormalized(static_cast<ParamID>(index)) ==
+                            static_cast<double>(held),
+                        "the controller's value not held to 0 to 1", index);
+            }
+        } else {
+            checkAccepted(plugin, stream.bytes);
+        }
+    }
+    plugin.requireValuesInRange();
+
+    // The processor saves through a stream that may break; a broken save
+    // answers so.
+    Stream out;
+    out.shape(bytes);
+    const tresult saved = plugin.component->getState(&out);
+    require(saved == kResultOk || saved == kResultFalse, "getState's answer", saved);
+    require(saved != kResultOk || !out.misbehaved, "a save through a broken stream succeeded");
 }
 
-void fuzzController(Instance& plugin, Bytes& bytes) {
-    const uint8_t kind = bytes.byte();
-    const ParamID id = kind < 224 ? kind % 9 : bytes.word();
+void fuzzController(Instance& plugin, FuzzBytes& bytes) {
+    const uint8_t kind = bytes.u8();
+    const ParamID id = kind < 224 ? kind % 9 : bytes.u32();
     const double value = bytes.value();
     String128 text;
     const tresult shown = plugin.controller->getParamStringByValue(id, value, text);
     if (shown == kResultOk) {
-        size_t length = 0;
-        while (length < 128 && text[length] != 0) {
-            ++length;
-        }
-        require(length < 128);
+        requireTerminated(text, "a value's text unterminated");
         ParamValue parsed = 0.0;
         if (plugin.controller->getParamValueByString(id, text, parsed) == kResultOk) {
-            require(parsed >= 0.0 && parsed <= 1.0);
+            require(parsed >= 0.0 && parsed <= 1.0, "a text read back outside 0 to 1");
         }
     }
     char16_t typed[130];
-    const size_t length = bytes.byte() % 130;
+    const size_t length = bytes.u8() % 130;
     for (size_t index = 0; index < length; ++index) {
-        typed[index] = static_cast<char16_t>(bytes.byte() | (bytes.byte() & 0x81) << 8);
+        typed[index] = static_cast<char16_t>(bytes.u8() | (bytes.u8() & 0x81) << 8);
     }
     typed[length < 129 ? length : 129] = 0;
     ParamValue parsed = -1.0;
     if (plugin.controller->getParamValueByString(id, typed, parsed) == kResultOk) {
-        require(parsed >= 0.0 && parsed <= 1.0);
+        require(parsed >= 0.0 && parsed <= 1.0, "a typed text outside 0 to 1");
     }
     plugin.controller->setParamNormalized(id, bytes.value());
-    const ParamValue stored = plugin.controller->getParamNormalized(id);
-    require(stored >= 0.0 && stored <= 1.0);
     plugin.controller->normalizedParamToPlain(id, value);
     plugin.controller->plainParamToNormalized(id, value);
+
+    const uint8_t infoKind = bytes.u8();
+    const int32_t index = infoKind < 224 ? infoKind % 9 - 1 : static_cast<int32_t>(bytes.u32());
+    ParameterInfo info;
+    const tresult described = plugin.controller->getParameterInfo(index, info);
+    const int32_t count = plugin.controller->getParameterCount();
+    require((described == kResultOk) == (index >= 0 && index < count),
+            "getParameterInfo's answer for an index", index);
+    if (described == kResultOk) {
+        requireTerminated(info.title, "a title unterminated");
+        requireTerminated(info.shortTitle, "a short title unterminated");
+        requireTerminated(info.units, "units unterminated");
+        require(info.defaultNormalizedValue >= 0.0 && info.defaultNormalizedValue <= 1.0,
+                "a default outside 0 to 1");
+        require(info.stepCount >= 0, "a negative step count");
+    }
+    plugin.requireValuesInRange();
 }
 
-// Six values and the bypass off flushed in, then a call without changes:
-// the reference's bits.
-void checkAgainstReference(Instance& plugin, Bytes& bytes) {
+void fuzzUnits(Instance& plugin, FuzzBytes& bytes) {
+    IUnitInfo* units = plugin.units;
+    const int32_t unitCount = units->getUnitCount();
+    const int32_t listCount = units->getProgramListCount();
+    require(unitCount >= 1 && listCount >= 0, "unit or list count");
+    const int32_t index = static_cast<int8_t>(bytes.u8()) % 4;
+    UnitInfo unit;
+    if (units->getUnitInfo(index, unit) == kResultOk) {
+        require(index >= 0 && index < unitCount, "a unit past the count", index);
+        requireTerminated(unit.name, "a unit name unterminated");
+    }
+    ProgramListInfo list;
+    ProgramListID listId = static_cast<ProgramListID>(bytes.u32());
+    if (units->getProgramListInfo(index, list) == kResultOk) {
+        require(index >= 0 && index < listCount, "a program list past the count", index);
+        requireTerminated(list.name, "a list name unterminated");
+        require(list.programCount >= 0, "a negative program count");
+        if ((bytes.u8() & 3) != 0) {
+            listId = list.id;
+        }
+    }
+    const uint8_t programKind = bytes.u8();
+    const int32_t program =
+        programKind < 224 ? programKind % 6 - 1 : static_cast<int32_t>(bytes.u32());
+    String128 name;
+    if (units->getProgramName(listId, program, name) == kResultOk) {
+        requireTerminated(name, "a program name unterminated");
+    }
+    static const char* const kAttributes[] = {"name", "MIDI Program", "", "x"};
+    String128 attribute;
+    if (units->getProgramInfo(listId, program, kAttributes[bytes.u8() % 4], attribute) ==
+        kResultOk) {
+        requireTerminated(attribute, "a program attribute unterminated");
+    }
+    units->hasProgramPitchNames(listId, program);
+    String128 pitch;
+    if (units->getProgramPitchName(listId, program, static_cast<int16_t>(bytes.u16()), pitch) ==
+        kResultOk) {
+        requireTerminated(pitch, "a pitch name unterminated");
+    }
+    units->selectUnit(static_cast<UnitID>(static_cast<int8_t>(bytes.u8())));
+    units->getSelectedUnit();
+    UnitID byBus = 0;
+    const MediaType type = bytes.u8() % 3;
+    const BusDirection dir = bytes.u8() % 3;
+    const int32_t bus = static_cast<int8_t>(bytes.u8());
+    units->getUnitByBus(type, dir, bus, static_cast<int8_t>(bytes.u8()), byBus);
+    Stream stream;
+    for (size_t at = bytes.u8() % 16; at > 0; --at) {
+        stream.bytes.push_back(bytes.u8());
+    }
+    const int32_t listOrUnit = static_cast<int32_t>(bytes.u32());
+    units->setUnitProgramData(listOrUnit, program, (bytes.u8() & 1) != 0 ? &stream : nullptr);
+    plugin.requireValuesInRange();
+}
+
+// setupProcessing, activation, processing on and off, the buses and their
+// arrangements, and the processor's other queries, with any arguments.
+void fuzzLifecycle(Instance& plugin, FuzzBytes& bytes) {
+    IComponent* component = plugin.component;
+    IAudioProcessor* processor = plugin.processor;
+    const MediaType type = bytes.u8() % 3;
+    const BusDirection dir = bytes.u8() % 3;
+    const int32_t index = static_cast<int8_t>(bytes.u8()) % 3;
+    switch (bytes.u8() % 8) {
+    case 0: {
+        ProcessSetup setup{};
+        setup.processMode = bytes.u8() % 4;
+        setup.symbolicSampleSize = bytes.u8() % 3;
+        setup.maxSamplesPerBlock = static_cast<int32_t>(bytes.u32());
+        setup.sampleRate = bytes.value() * 192000.0;
+        const tresult result = processor->setupProcessing(setup);
+        require(setup.symbolicSampleSize != kSample32 || result == kResultOk,
+                "setupProcessing refused 32-bit samples");
+        break;
+    }
+    case 1:
+        require(component->setActive(bytes.u8() % 3) == kResultOk, "setActive");
+        break;
+    case 2:
+        require(processor->setProcessing(bytes.u8() % 3) == kResultOk, "setProcessing");
+        break;
+    case 3: {
+        const int32_t count = component->getBusCount(type, dir);
+        require(count >= 0, "a negative bus count");
+        BusInfo bus;
+        if (component->getBusInfo(type, dir, index, bus) == kResultOk) {
+            require(index >= 0 && index < count, "a bus past the count", index);
+            require(bus.mediaType == type && bus.direction == dir, "a bus of another kind");
+            requireTerminated(bus.name, "a bus name unterminated");
+        }
+        const tresult activated = component->activateBus(type, dir, index, bytes.u8() % 3);
+        require(activated != kResultOk || (index >= 0 && index < count),
+                "a bus past the count activated", index);
+        break;
+    }
+    case 4: {
+        SpeakerArrangement ins[3];
+        SpeakerArrangement outs[3];
+        static const SpeakerArrangement kArrangements[] = {kStereo, kMono, kEmptyArrangement,
+                                                           kStereo | kSpeakerM};
+        for (int at = 0; at < 3; ++at) {
+            const uint8_t kind = bytes.u8();
+            ins[at] = kind < 240 ? kArrangements[kind % 4] : bytes.u64();
+            outs[at] = bytes.u8() < 240 ? kArrangements[bytes.u8() % 4] : bytes.u64();
+        }
+        const int32_t numIns = static_cast<int8_t>(bytes.u8()) % 4;
+        const int32_t numOuts = static_cast<int8_t>(bytes.u8()) % 4;
+        const bool nulls = (bytes.u8() & 7) == 0;
+        const tresult result = processor->setBusArrangements(nulls ? nullptr : ins, numIns,
+                                                             nulls ? nullptr : outs, numOuts);
+        SpeakerArrangement in = 0;
+        SpeakerArrangement out = 0;
+        require(processor->getBusArrangement(kInput, 0, in) == kResultOk &&
+                    processor->getBusArrangement(kOutput, 0, out) == kResultOk,
+                "getBusArrangement of the main buses");
+        if (result == kResultOk && numIns > 0 && numOuts > 0) {
+            require(in == ins[0] && out == outs[0], "an arrangement taken is not reported back");
+        }
+        break;
+    }
+    case 5: {
+        SpeakerArrangement arrangement = 0;
+        if (processor->getBusArrangement(dir, index, arrangement) == kResultOk) {
+            require(arrangement != kEmptyArrangement, "a bus without channels");
+        }
+        RoutingInfo inInfo{};
+        RoutingInfo outInfo{};
+        component->getRoutingInfo(inInfo, outInfo);
+        component->setIoMode(bytes.u8() % 4);
+        break;
+    }
+    case 6: {
+        const int32_t size = bytes.u8() % 3;
+        const tresult result = processor->canProcessSampleSize(size);
+        require(size != kSample32 || result == kResultOk, "32-bit samples not taken");
+        processor->getLatencySamples();
+        processor->getTailSamples();
+        IProcessContextRequirements* requirements =
+            query<IProcessContextRequirements>(component, kIProcessContextRequirementsIid);
+        requirements->getProcessContextRequirements();
+        requirements->release();
+        break;
+    }
+    default: {
+        char classId[16];
+        require(component->getControllerClassId(classId) == kResultOk, "getControllerClassId");
+        const Tuid controllerId = tuidOfTextBytes(ostrel::kIdentity.vst3ControllerClassId.bytes);
+        require(std::memcmp(classId, controllerId.bytes, 16) == 0, "another controller's ID");
+        break;
+    }
+    }
+}
+
+// Connecting and disconnecting the two halves, also to themselves and to
+// nothing, in any order; the controller's own state, which it may ignore.
+void fuzzConnection(Instance& plugin, FuzzBytes& bytes) {
+    const uint8_t kind = bytes.u8();
+    IConnectionPoint* self = (kind & 1) != 0 ? plugin.processorPoint : plugin.controllerPoint;
+    IConnectionPoint* other = (kind & 1) != 0 ? plugin.controllerPoint : plugin.processorPoint;
+    IConnectionPoint* peer = (kind & 6) == 0 ? nullptr : ((kind & 6) == 2 ? self : other);
+    switch ((kind >> 3) % 4) {
+    case 0:
+        require(self->connect(peer) == (peer == nullptr ? kInvalidArgument : kResultOk),
+                "connect's answer");
+        break;
+    case 1:
+        self->disconnect(peer);
+        break;
+    case 2:
+        self->notify(nullptr);
+        break;
+    default: {
+        Stream stream;
+        for (size_t at = bytes.u8() % 24; at > 0; --at) {
+            stream.bytes.push_back(bytes.u8());
+        }
+        stream.shape(bytes);
+        const tresult set = plugin.controller->setState((kind & 64) != 0 ? &stream : nullptr);
+        require(set == kResultOk || set == kResultFalse || set == kInvalidArgument,
+                "the controller's setState answer", set);
+        Stream out;
+        out.shape(bytes);
+        plugin.controller->getState((kind & 128) != 0 ? &out : nullptr);
+        break;
+    }
+    }
+    plugin.requireValuesInRange();
+}
+
+// Six values flushed in, then a call without changes: the reference's bits.
+void checkAgainstReference(Instance& plugin, FuzzBytes& bytes) {
     Changes changes;
     reference::ParameterValues values{};
-    changes.queues.resize(7);
     for (size_t index = 0; index < 6; ++index) {
-        values[index] = static_cast<float>(bytes.byte() / 255.0);
-        changes.queues[index].id = static_cast<ParamID>(index);
-        changes.queues[index].points.push_back({0, values[index]});
+        values[index] = static_cast<float>(bytes.u8() / 255.0);
+        changes.addQueue(static_cast<ParamID>(index), 0, values[index]);
     }
-    changes.queues[6].id = 7;
-    changes.queues[6].points.push_back({0, 0.0});
-    const int32_t frames = bytes.byte() % 70;
+    const int32_t frames = bytes.u8() % 70;
     std::vector<float> in0(static_cast<size_t>(frames) + 1);
     std::vector<float> in1(static_cast<size_t>(frames) + 1);
     for (size_t index = 0; index < in0.size(); ++index) {
-        in0[index] = static_cast<float>(static_cast<int8_t>(bytes.byte())) / 16.0f;
-        in1[index] = static_cast<float>(static_cast<int8_t>(bytes.byte())) / 16.0f;
+        in0[index] = static_cast<float>(static_cast<int8_t>(bytes.u8())) / 16.0f;
+        in1[index] = static_cast<float>(static_cast<int8_t>(bytes.u8())) / 16.0f;
     }
     std::vector<float> out0(in0.size());
     std::vector<float> out1(in1.size());
-    require(process(plugin.processor, in0, in1, out0, out1, 0, false, &changes) == kResultOk);
-    require(process(plugin.processor, in0, in1, out0, out1, frames, false, nullptr) == kResultOk);
+    float* inputs[2] = {in0.data(), in1.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    require(process(plugin.processor, inputs, outputs, 0, &changes) == kResultOk, "flush");
+    require(process(plugin.processor, inputs, outputs, frames, nullptr) == kResultOk, "process");
     std::vector<float> expected0(in0.size());
     std::vector<float> expected1(in1.size());
     reference::process(reference::coefficientsFor(values), in0.data(), in1.data(), expected0.data(),
                        expected1.data(), frames);
-    require(std::memcmp(expected0.data(), out0.data(),
-                        sizeof(float) * static_cast<size_t>(frames)) == 0);
-    require(std::memcmp(expected1.data(), out1.data(),
-                        sizeof(float) * static_cast<size_t>(frames)) == 0);
+    const size_t bytesOfFrames = sizeof(float) * static_cast<size_t>(frames);
+    require(std::memcmp(expected0.data(), out0.data(), bytesOfFrames) == 0 &&
+                std::memcmp(expected1.data(), out1.data(), bytesOfFrames) == 0,
+            "a sample differs from the reference");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Bytes bytes(data, size);
-    IPluginFactory* factory = GetPluginFactory();
-    const Tuid processorId = tuidOfTextBytes(ostrel::kIdentity.vst3ProcessorClassId.bytes);
-    const Tuid controllerId = tuidOfTextBytes(ostrel::kIdentity.vst3ControllerClassId.bytes);
-    void* object = nullptr;
-    require(factory->createInstance(processorId.bytes, kIComponentIid.bytes, &object) == kResultOk);
+    FuzzBytes bytes(data, size);
     Instance plugin;
-    plugin.component = static_cast<IComponent*>(object);
-    require(factory->createInstance(controllerId.bytes, kIEditControllerIid.bytes, &object) ==
-            kResultOk);
-    plugin.controller = static_cast<IEditController*>(object);
-    require(plugin.component->initialize(nullptr) == kResultOk);
-    require(plugin.controller->initialize(nullptr) == kResultOk);
-    plugin.processor = query<IAudioProcessor>(plugin.component, kIAudioProcessorIid);
-
     for (int step = 0; step < 64 && !bytes.empty(); ++step) {
-        switch (bytes.byte() % 5) {
+        switch (bytes.u8() % 9) {
         case 0:
         case 1:
             fuzzProcess(plugin, bytes);
             break;
         case 2:
-            fuzzState(plugin, bytes, (bytes.byte() & 1) != 0);
+            fuzzState(plugin, bytes, (bytes.u8() & 1) != 0);
             break;
         case 3:
             fuzzController(plugin, bytes);
@@ -360,13 +881,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 4:
             checkAgainstReference(plugin, bytes);
             break;
+        case 5:
+            fuzzLifecycle(plugin, bytes);
+            break;
+        case 6:
+            fuzzConnection(plugin, bytes);
+            break;
+        case 7:
+            fuzzUnits(plugin, bytes);
+            break;
+        default:
+            fuzzState(plugin, bytes, false);
+            break;
         }
     }
-    plugin.processor->release();
-    require(plugin.controller->terminate() == kResultOk);
-    require(plugin.component->terminate() == kResultOk);
-    require(plugin.controller->release() == 0);
-    require(plugin.component->release() == 0);
-    factory->release();
     return 0;
 }

@@ -1,0 +1,127 @@
+// The CLAP and VST 3 fuzzers' reading of libFuzzer's bytes: integers
+// front to back (past the end every read is 0), a host's values and input
+// samples mostly of the kinds hosts send and sometimes of the kinds that
+// break ranges, and what the plug-in makes of a host's value.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace fuzzing {
+
+class FuzzBytes {
+public:
+    FuzzBytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool empty() const { return position_ >= size_; }
+    uint8_t u8() { return position_ < size_ ? data_[position_++] : 0; }
+    // Low byte first, each read in its own statement: the order of reads
+    // is the same on every compiler.
+    uint16_t u16() {
+        const uint16_t low = u8();
+        return static_cast<uint16_t>(low | u8() << 8);
+    }
+    uint32_t u32() {
+        const uint32_t low = u16();
+        return low | static_cast<uint32_t>(u16()) << 16;
+    }
+    uint64_t u64() {
+        const uint64_t low = u32();
+        return low | static_cast<uint64_t>(u32()) << 32;
+    }
+    double anyDouble() {
+        const uint64_t bits = u64();
+        double value;
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
+    }
+    float anyFloat() {
+        const uint32_t bits = u32();
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
+    }
+
+    // A host's normalised value: mostly one of 160 steps through 0 to 1,
+    // else a value at or past a range's edge, any float, or any double.
+    double value() {
+        const uint8_t kind = u8();
+        if (kind < 160) {
+            return static_cast<double>(kind) / 159.0;
+        }
+        if (kind < 224) {
+            return kEdges[kind % kEdgeCount];
+        }
+        if (kind < 248) {
+            return static_cast<double>(anyFloat());
+        }
+        return anyDouble();
+    }
+
+    // An input sample: mostly one of 200 steps through -2.5 to 2.5, else
+    // any float bits (NaN, infinities, subnormals, huge values among them).
+    float sample() {
+        const uint8_t kind = u8();
+        return kind < 200 ? (static_cast<float>(kind) - 100.0f) / 40.0f : anyFloat();
+    }
+
+private:
+    static constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    static constexpr double kEdges[] = {
+        kInfinity,
+        -kInfinity,
+        std::numeric_limits<double>::quiet_NaN(),
+        -0.0,
+        -1.0,
+        2.0,
+        1.0000001,
+        -1e-300,
+        std::numeric_limits<double>::denorm_min(),
+        1e30,
+        -1e30,
+        std::numeric_limits<double>::max(),
+        -std::numeric_limits<double>::max(),
+        3.5e38,  // beyond the largest float
+        0.9999999999999999,
+        1e-45,
+    };
+    static constexpr size_t kEdgeCount = sizeof(kEdges) / sizeof(kEdges[0]);
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
+};
+
+// What the plug-in makes of a host's value for one of its 0 to 1
+// parameters: a NaN is passed over (false), everything else is held to
+// 0 to 1, then rounded to the model's float.
+inline bool heldValue(double value, float& held) {
+    if (std::isnan(value)) {
+        return false;
+    }
+    held = value < 0.0 ? 0.0f : (value > 1.0 ? 1.0f : static_cast<float>(value));
+    return true;
+}
+
+// Whether every sample of count is finite and at most full scale.
+inline bool withinFullScale(const float* samples, size_t count) {
+    for (size_t index = 0; index < count; ++index) {
+        if (!(std::fabs(samples[index]) <= 1.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool allFinite(const float* samples, size_t count) {
+    for (size_t index = 0; index < count; ++index) {
+        if (!std::isfinite(samples[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace fuzzing
