@@ -2,7 +2,8 @@
 """Writes the state fuzzer's seed corpus into fuzz/state_corpus.
 
 Each seed is a saved state in the blob format of effect/EffectState.h:
-two good ones and one of each kind of damage the loader must refuse.
+good ones, ones whose values the loader holds to 0 to 1, and one of each
+kind of damage the loader must refuse (values not finite among them).
 """
 import os
 import struct
@@ -32,6 +33,10 @@ def main():
         "newer-version": blob(version=2),
         "truncated": good[:77],
         "nan-value": good[:8] + struct.pack("<I", 0x7FC00000) + good[12:],
+        "infinite-value": good[:28] + struct.pack("<I", 0x7F800000) + good[32:],
+        "minus-infinite-value": good[:12] + struct.pack("<I", 0xFF800000) + good[16:],
+        "values-out-of-range": blob((-1.0, 2.0, 1e30, -1e30, 1.0000001, -0.0)),
+        "subnormal-values": good[:8] + struct.pack("<II", 0x00000001, 0x80000001) + good[16:],
         "name-without-end": blob(names=("Subtle", "x" * 24, "Medium", "Default")),
         "program-out-of-range": blob(program=4),
     }
