@@ -12,9 +12,10 @@
 //
 // Besides the sanitizers' findings it checks what must always hold:
 // - every value the processor saves and the controller reports lies in 0 to
-//   1, and then a call on finite input writes only finite samples of at
-//   most full scale; a call whose buffers the plug-in cannot shape touches
-//   none of them;
+//   1 (the controller's after each of its calls, the processor's after each
+//   state and at the end), and a call on finite input writes only finite
+//   samples of at most full scale; a call whose buffers the plug-in cannot
+//   shape touches none of them;
 // - one call asks the host's change lists at most kLookupLimit times,
 //   whatever counts the host reports;
 // - a refused state changes nothing; an accepted one holds the blob's
@@ -315,6 +316,10 @@ struct Instance {
             require(value >= 0.0f && value <= 1.0f, "the processor holds a value outside 0 to 1",
                     index);
         }
+        requireControllerInRange();
+    }
+
+    void requireControllerInRange() {
         for (ParamID id = 0; id <= kProgramId; ++id) {
             const ParamValue value = controller->getParamNormalized(id);
             require(value >= 0.0 && value <= 1.0, "the controller reports a value outside 0 to 1",
@@ -463,7 +468,6 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
     const tresult result = plugin.processor->process(data);
     require(result == (data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse),
             "process's answer", result);
-    plugin.requireValuesInRange();
 
     for (int channel = 0; channel < 2; ++channel) {
         const std::vector<float>& written = inPlace ? input[channel] : output[channel];
@@ -485,6 +489,7 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
             for (size_t at = kGuard; at < kGuard + static_cast<size_t>(frames); ++at) {
                 if (!(std::fabs(written[at]) <= 1.0f)) {
                     reportSample(plugin, original[channel][at], written[at]);
+                    plugin.requireValuesInRange();
                     fail(
                         "finite input, values in 0 to 1, and a sample not finite or beyond "
                         "full scale",
@@ -532,7 +537,8 @@ void fuzzState(Instance& plugin, FuzzBytes& bytes, bool controller) {
         stream.bytes = plugin.state();
         const int32_t changes = bytes.u8() % 4;
         for (int32_t change = 0; change < changes; ++change) {
-            stream.bytes[bytes.u8() % stream.bytes.size()] ^= bytes.u8();
+            const size_t at = bytes.u8() % stream.bytes.size();
+            stream.bytes[at] ^= bytes.u8();
         }
         if (kind < 64) {
             const float value = static_cast<float>(bytes.value());
@@ -611,7 +617,8 @@ void fuzzController(Instance& plugin, FuzzBytes& bytes) {
     char16_t typed[130];
     const size_t length = bytes.u8() % 130;
     for (size_t index = 0; index < length; ++index) {
-        typed[index] = static_cast<char16_t>(bytes.u8() | (bytes.u8() & 0x81) << 8);
+        const uint8_t low = bytes.u8();
+        typed[index] = static_cast<char16_t>(low | (bytes.u8() & 0x81) << 8);
     }
     typed[length < 129 ? length : 129] = 0;
     ParamValue parsed = -1.0;
@@ -637,7 +644,7 @@ void fuzzController(Instance& plugin, FuzzBytes& bytes) {
                 "a default outside 0 to 1");
         require(info.stepCount >= 0, "a negative step count");
     }
-    plugin.requireValuesInRange();
+    plugin.requireControllerInRange();
 }
 
 void fuzzUnits(Instance& plugin, FuzzBytes& bytes) {
@@ -693,7 +700,7 @@ void fuzzUnits(Instance& plugin, FuzzBytes& bytes) {
     }
     const int32_t listOrUnit = static_cast<int32_t>(bytes.u32());
     units->setUnitProgramData(listOrUnit, program, (bytes.u8() & 1) != 0 ? &stream : nullptr);
-    plugin.requireValuesInRange();
+    plugin.requireControllerInRange();
 }
 
 // setupProcessing, activation, processing on and off, the buses and their
@@ -827,7 +834,7 @@ void fuzzConnection(Instance& plugin, FuzzBytes& bytes) {
         break;
     }
     }
-    plugin.requireValuesInRange();
+    plugin.requireControllerInRange();
 }
 
 // Six values flushed in, then a call without changes: the reference's bits.
@@ -895,5 +902,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
     }
+    plugin.requireValuesInRange();
     return 0;
 }
