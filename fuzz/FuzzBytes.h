@@ -95,13 +95,14 @@ private:
 };
 
 // What the plug-in makes of a host's value for one of its 0 to 1
-// parameters: a NaN is passed over (false), everything else is held to
-// 0 to 1, then rounded to the model's float.
+// parameters: a NaN is passed over (false); everything else is held to 0
+// to 1 (negative zero and below at +0, 1 and above at 1), else rounded to
+// the model's float.
 inline bool heldValue(double value, float& held) {
     if (std::isnan(value)) {
         return false;
     }
-    held = value < 0.0 ? 0.0f : (value > 1.0 ? 1.0f : static_cast<float>(value));
+    held = value > 0.0 ? (value < 1.0 ? static_cast<float>(value) : 1.0f) : 0.0f;
     return true;
 }
 
@@ -122,6 +123,29 @@ inline bool allFinite(const float* samples, size_t count) {
         }
     }
     return true;
+}
+
+// Gives libFuzzer -max_len=limit unless its arguments name a length: the
+// fuzzers decode at most a few hundred bytes per step, and longer inputs
+// would only slow every run, the stage's and a long one's alike. Called
+// from LLVMFuzzerInitialize, which may hand libFuzzer other arguments.
+inline void limitInputLength(int* argc, char*** argv, const char* option) {
+    static char* arguments[256];
+    for (int index = 1; index < *argc; ++index) {
+        if (std::strncmp((*argv)[index], "-max_len=", 9) == 0) {
+            return;
+        }
+    }
+    if (*argc + 2 > 256) {
+        return;
+    }
+    for (int index = 0; index < *argc; ++index) {
+        arguments[index] = (*argv)[index];
+    }
+    arguments[*argc] = const_cast<char*>(option);
+    arguments[*argc + 1] = nullptr;
+    *argv = arguments;
+    ++*argc;
 }
 
 }  // namespace fuzzing

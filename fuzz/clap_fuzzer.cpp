@@ -4,7 +4,8 @@
 // buffers the plug-in can use, with event lists of any make (parameter
 // values at any time, in any order, for any ID and value; gestures,
 // modulation, transport, notes, MIDI; headers of any size, space and type,
-// each event in an allocation of exactly its declared size; null entries),
+// each event in an allocation of exactly its declared size; null entries;
+// now and then a size that lies),
 // flush with such lists, state saves and loads through streams that move
 // any number of bytes or fail (the blob intact, cut, lengthened, corrupted
 // or with a value of any bits), value texts into buffers of any capacity,
@@ -29,7 +30,9 @@
 //   saves loads into a fresh instance to the same values and saves again
 //   to the same bytes;
 // - texts are terminated within the capacity given and read back into 0
-//   to 1; the queries answer for exactly the indices they count.
+//   to 1; the queries answer for exactly the indices they count;
+// - one call asks a list for at most 2^17 events, whatever size it reports
+//   (UINT32_MAX once, at the start).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -86,7 +89,16 @@ public:
         events_.clear();
         changes.clear();
         const uint8_t countKind = in.u8();
-        const uint32_t count = countKind < 240 ? countKind % 24 : 24 + countKind % 48;
+        const uint32_t count = countKind < 240 ? countKind % 24 : 24 + 4 * (countKind - 240u);
+        // Now and then a size that lies, null past the events the list
+        // holds: a few hundred more. A reader ends a list of UINT32_MAX only
+        // at its bound, a thousand ordinary calls' time, so that lie is
+        // tried once, at the start (checkLyingList).
+        reported_ = count;
+        if (in.u8() >= 248) {
+            reported_ = count + 1 + in.u8();
+        }
+        gets_ = 0;
         for (uint32_t event = 0; event < count; ++event) {
             const uint8_t kind = in.u8() % 8;
             const uint32_t time = timeOf(in);
@@ -148,6 +160,14 @@ public:
     }
 
     const clap_input_events* list() const { return &list_; }
+    // An empty list that reports reported events.
+    void lieAboutSize(uint32_t reported) {
+        events_.clear();
+        changes.clear();
+        reported_ = reported;
+        gets_ = 0;
+        list_ = {this, EventList::size, get};
+    }
     std::vector<Change> changes;
 
 private:
@@ -179,18 +199,28 @@ private:
     }
 
     static uint32_t size(const clap_input_events* list) {
-        return static_cast<uint32_t>(static_cast<const EventList*>(list->ctx)->events_.size());
+        return static_cast<const EventList*>(list->ctx)->reported_;
     }
     static const clap_event_header* get(const clap_input_events* list, uint32_t index) {
-        const auto* self = static_cast<const EventList*>(list->ctx);
-        if (index >= self->events_.size()) {
+        auto* self = static_cast<EventList*>(list->ctx);
+        if (index >= self->reported_) {
             fail("get past the list's size", index);
+        }
+        // Twice the 65536 events a bounded reader asks for, a thirty-
+        // thousandth of what one that trusts a lying size asks.
+        if (++self->gets_ > (uint32_t{1} << 17)) {
+            fail("a call asked for more events than any bound allows", self->gets_);
+        }
+        if (index >= self->events_.size()) {
+            return nullptr;
         }
         const std::vector<uint8_t>& event = self->events_[index];
         return event.empty() ? nullptr : reinterpret_cast<const clap_event_header*>(event.data());
     }
 
     std::vector<std::vector<uint8_t>> events_;
+    uint32_t reported_ = 0;
+    uint32_t gets_ = 0;
     clap_input_events list_{};
 };
 
@@ -453,6 +483,32 @@ public:
         }
     }
 
+    // A list that reports UINT32_MAX events and holds none, in a process
+    // call and a flush: each must end after a bounded number of gets.
+    void checkLyingList() {
+        check(plugin->activate(plugin, 48000.0, 1, 64), "activate");
+        check(plugin->start_processing(plugin), "start_processing");
+        float in0[64] = {}, in1[64] = {}, out0[64], out1[64];
+        float* inputs[2] = {in0, in1};
+        float* outputs[2] = {out0, out1};
+        clap_audio_buffer inputBuffer = {inputs, nullptr, 2, 0, 0};
+        clap_audio_buffer outputBuffer = {outputs, nullptr, 2, 0, 0};
+        clap_process call{};
+        call.frames_count = 64;
+        call.audio_inputs = &inputBuffer;
+        call.audio_outputs = &outputBuffer;
+        call.audio_inputs_count = 1;
+        call.audio_outputs_count = 1;
+        events.lieAboutSize(UINT32_MAX);
+        call.in_events = events.list();
+        call.out_events = &kOutput;
+        check(plugin->process(plugin, &call) == CLAP_PROCESS_CONTINUE, "process a lying list");
+        plugin->stop_processing(plugin);
+        events.lieAboutSize(UINT32_MAX);
+        params->flush(plugin, events.list(), &kOutput);
+        plugin->deactivate(plugin);
+    }
+
     // Every value get_value reports in 0 to 1.
     bool valuesInRange() const {
         for (clap_id id = 0; id < 6; ++id) {
@@ -551,7 +607,7 @@ public:
             const float value = floatOf(bits);
             check(std::isfinite(value), "a blob with a value not finite was taken",
                   static_cast<long long>(index));
-            values[index] = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+            fuzzing::heldValue(value, values[index]);
         }
         bypassed = blob.size() == 136 && (blob[132] & 1) != 0;
         expectValues("after a load");
@@ -732,6 +788,13 @@ private:
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::limitInputLength(argc, argv, "-max_len=1024");
+    Session session;
+    session.checkLyingList();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader in(data, size);

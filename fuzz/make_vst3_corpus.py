@@ -22,8 +22,9 @@ PROCESSOR_STATE = 8
 ONE, HALF = 159, 80
 PLUS_INFINITY, MINUS_INFINITY, NAN, MINUS_ZERO, MINUS_ONE, TWO = 160, 161, 162, 163, 164, 165
 HUGE, MINUS_HUGE = 169, 170
-# Count bytes: below 216 the truth; else a lie (INT32_MAX, INT32_MIN, more).
-HONEST, INT32_MAX, INT32_MIN, MORE = 0, 216, 217, 218
+# Count bytes: below 252 the truth; else a lie (INT32_MAX for a queue count,
+# a few thousand more for a point count; INT32_MIN; a few more).
+HONEST, INT32_MAX, INT32_MIN, MORE = 0, 252, 253, 254
 
 
 def offset(value):
@@ -40,7 +41,8 @@ def queue(qid, points, failing=0xFF, count=HONEST, point_kind=None):
     b += bytes([failing, len(points) if point_kind is None else point_kind])
     for at, value in points:
         b += offset(at) + bytes([value])
-    return b + bytes([count]) + (bytes([5]) if count == MORE else b"")
+    extra = {MORE: bytes([5]), INT32_MAX: struct.pack("<H", 3000)}.get(count, b"")
+    return b + bytes([count]) + extra
 
 
 def samples(frames, sample=None):

@@ -1,7 +1,7 @@
 // The state loader fuzzer: any bytes a project file may hold, handed to the
 // model as a saved state. A refused blob must leave the instance exactly as
-// it was; an accepted one must be the state the model then saves, and that
-// saved state must load again to the same.
+// it was; an accepted one holds only finite values, each of which the model
+// takes held to 0 to 1; what it then saves must load again to the same.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "base/FloatBits.h"
 #include "effect/EffectModel.h"
+#include "fuzz/FuzzBytes.h"
 
 using namespace ostrel;
 
@@ -27,6 +28,12 @@ uint32_t wordAt(const uint8_t* at) {
 }
 
 }  // namespace
+
+// A blob is 132 bytes; twice that leaves room for every longer one.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::limitInputLength(argc, argv, "-max_len=264");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EffectModel model;

@@ -17,7 +17,8 @@
 //   samples of at most full scale; a call whose buffers the plug-in cannot
 //   shape touches none of them;
 // - one call asks the host's change lists at most kLookupLimit times,
-//   whatever counts the host reports;
+//   whatever counts the host reports (and once, at the start, for a host
+//   whose every count is INT32_MAX);
 // - a refused state changes nothing; an accepted one holds the blob's
 //   values (held to 0 to 1), saves back to bytes a fresh instance loads and
 //   saves again unchanged, and the controller given it agrees value for
@@ -61,9 +62,10 @@ constexpr int32_t kParameters = 6;
 constexpr ParamID kProgramId = 6;
 constexpr size_t kValuesAt = 8;
 
-// Far more than any bounded reader needs for 64 queues of a few points each,
-// far less than a reader that trusts a lying count spends.
-constexpr int64_t kLookupLimit = 1 << 16;
+// Lookups of the queues and their points in one call: twice what a reader
+// that asks for 65536 points and 64 queues needs, a thousandth of what one
+// that trusts a lying count spends.
+constexpr int64_t kLookupLimit = 1 << 17;
 
 template <typename Interface>
 class Borrowed : public Interface {
@@ -140,21 +142,24 @@ public:
     }
 };
 
-// A host's count: mostly the truth, sometimes one that lies.
-int32_t countOf(FuzzBytes& bytes, size_t real) {
+// A host's count: mostly the truth, one in 64 a lie: too large, negative,
+// or INT32_MAX where the lie is cheap. A reader ends a lying point count
+// only at its bound, a thousand ordinary calls' time: the fuzzed lies stay
+// a few thousand points long, and checkLyingHost tries the bound once.
+int32_t countOf(FuzzBytes& bytes, size_t real, bool cheap) {
     const uint8_t kind = bytes.u8();
-    if (kind < 216) {
+    if (kind < 252) {
         return static_cast<int32_t>(real);
     }
     switch (kind % 4) {
     case 0:
-        return INT32_MAX;
+        return cheap ? INT32_MAX : static_cast<int32_t>(real) + 1 + bytes.u16() % 4096;
     case 1:
         return INT32_MIN;
     case 2:
         return static_cast<int32_t>(real) + 1 + bytes.u8();
     default:
-        return static_cast<int32_t>(bytes.u32());
+        return -1 - bytes.u8();
     }
 }
 
@@ -394,9 +399,9 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
             const int32_t offset = offsetOf(bytes);
             queue.points.push_back({offset, bytes.value()});
         }
-        queue.reported = countOf(bytes, queue.points.size());
+        queue.reported = countOf(bytes, queue.points.size(), false);
     }
-    changes.reported = countOf(bytes, queueCount);
+    changes.reported = countOf(bytes, queueCount, true);
 
     // Guards on both sides of every buffer; inputs finite or not.
     constexpr size_t kGuard = 4;
@@ -506,10 +511,10 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
 void checkAccepted(Instance& plugin, const std::vector<uint8_t>& blob) {
     const std::vector<uint8_t> saved = plugin.state();
     for (int32_t index = 0; index < kParameters; ++index) {
-        const float given = valueIn(blob, index);
-        const float held = given < 0.0f ? 0.0f : (given > 1.0f ? 1.0f : given);
-        require(valueIn(saved, index) == held, "an accepted state's value not held to 0 to 1",
-                index);
+        float held = -1.0f;
+        fuzzing::heldValue(valueIn(blob, index), held);
+        require(reference::bitsOf(valueIn(saved, index)) == reference::bitsOf(held),
+                "an accepted state's value not held to 0 to 1", index);
     }
     {
         Instance fresh;
@@ -580,8 +585,8 @@ void fuzzState(Instance& plugin, FuzzBytes& bytes, bool controller) {
     if (result == kResultOk) {
         if (controller) {
             for (int32_t index = 0; index < kParameters; ++index) {
-                const float given = valueIn(stream.bytes, index);
-                const float held = given < 0.0f ? 0.0f : (given > 1.0f ? 1.0f : given);
+                float held = -1.0f;
+                fuzzing::heldValue(valueIn(stream.bytes, index), held);
                 require(plugin.controller->getParamNormalized(static_cast<ParamID>(index)) ==
                             static_cast<double>(held),
                         "the controller's value not held to 0 to 1", index);
@@ -869,6 +874,30 @@ void checkAgainstReference(Instance& plugin, FuzzBytes& bytes) {
 }
 
 }  // namespace
+
+// A host whose every count lies as far as it can: INT32_MAX queues, of
+// which 64 are real, each reporting INT32_MAX points, of which one is. The
+// call must return after a bounded number of lookups.
+void checkLyingHost() {
+    Instance plugin;
+    Changes changes;
+    for (ParamID id = 0; id < 64; ++id) {
+        changes.addQueue(id % 8, static_cast<int32_t>(id), 0.5);
+        changes.queues.back().reported = INT32_MAX;
+    }
+    changes.reported = INT32_MAX;
+    std::vector<float> in0(64, 0.25f), in1(64, -0.25f), out0(64), out1(64);
+    float* inputs[2] = {in0.data(), in1.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    require(process(plugin.processor, inputs, outputs, 64, &changes) == kResultOk,
+            "process with a lying host");
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::limitInputLength(argc, argv, "-max_len=1024");
+    checkLyingHost();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzBytes bytes(data, size);
