@@ -98,7 +98,8 @@ write("state-values", bytes([STATE, 140, 1, 0, TWO, 3, 0, 140, 1]) +
       bytes([STATE, 140, 1, 0, PLUS_INFINITY, 5, 0, 140, 1]) +
       bytes([STATE, 140, 1, 0, MINUS_ZERO, 0, 0, 140, 1]))
 write("texts", bytes([TEXTS, 0, 80, 16, 5]) + b"-6.02" + bytes([TEXTS, 3, 159, 3, 3]) + b"50." +
-      bytes([TEXTS, 1, TWO, 20, 4]) + b"1e30")
+      bytes([TEXTS, 1, TWO, 20, 4]) + b"1e30" + bytes([TEXTS, 5, 80, 20, 8]) + b"-6.02 dB" +
+      bytes([TEXTS, 4, 80, 20, 4]) + b"50 %")
 write("presets", bytes([PRESET, 1, 0, 1, PRESET, 1, 3, 1, PRESET, 0, 2, 1, PRESET, 1, 5, 0]))
 write("states", bytes([PROCESS, 8, 0, 0, 0, 0]) + samples(8) +
       bytes([STATES, 0, STATES, 1, PROCESS, 8, 1, 0, 0, 0]) + samples(8) +
