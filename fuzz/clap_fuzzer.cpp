@@ -21,10 +21,10 @@
 // - every output sample is, bit for bit, the one the tests' independent
 //   reference gives for its input and the parameter values in force at its
 //   frame, the call cut at each change's frame (a NaN may be any NaN);
-//   while every value is in 0 to 1, a finite input gives a finite sample of
-//   at most full scale;
+//   bypassed, the input; while every value is in 0 to 1, a finite input
+//   gives a finite sample of at most full scale, or, bypassed, itself;
 // - get_value answers, bit for bit, the last value each event or load set,
-//   held to 0 to 1 (a NaN event changes nothing);
+//   held to 0 to 1 (a NaN event changes nothing; the bypass is 0 or 1);
 // - a refused state load changes no value; an accepted one sets the blob's
 //   (none not finite, each held to 0 to 1), and what the instance then
 //   saves loads into a fresh instance to the same values and saves again
@@ -79,6 +79,9 @@ struct Change {
     int32_t index;  // 0 to 5, or kBypass
     float value;
 };
+
+// The bypass's ID and its change's index.
+constexpr int32_t kBypass = 6;
 
 // An event list whose every event is its own allocation of exactly the
 // size its header declares (at least a header's), so that a read past an
@@ -180,7 +183,8 @@ private:
     }
 
     // A parameter value event, whole, for one of the six with a value that
-    // is not NaN, sets its parameter to the value held to 0 to 1.
+    // is not NaN, sets its parameter to the value held to 0 to 1; for the
+    // bypass, switches it on at 1 and above, off below.
     void noteChange(const std::vector<uint8_t>& event) {
         clap_event_header header;
         std::memcpy(&header, event.data(), sizeof(header));
@@ -195,6 +199,9 @@ private:
         float held = 0.0f;
         if (id < 6 && fuzzing::heldValue(value, held)) {
             changes.push_back({header.time, static_cast<int32_t>(id), held});
+        } else if (id == static_cast<clap_id>(kBypass) && !std::isnan(value)) {
+            // Stepped: on only at 1 and above.
+            changes.push_back({header.time, kBypass, value >= 1.0 ? 1.0f : 0.0f});
         }
     }
 
@@ -386,7 +393,7 @@ public:
                           ? static_cast<int32_t>(change.time)
                           : frames);
             }
-            values[static_cast<size_t>(change.index)] = change.value;
+            apply(change);
         }
         if (audio) {
             piece(frames);
@@ -433,7 +440,8 @@ public:
             }
         }
         const clap_process_status status = plugin->process(plugin, &call);
-        check(status == (audio || frames == 0 ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_ERROR),
+        check(status ==
+                  (audio || frames == 0 ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_ERROR),
               "process status", status);
         steadyTime += frames;
         if (audio) {
@@ -466,7 +474,9 @@ public:
                 const std::vector<float>& written = inPlace ? input[channel] : output[channel];
                 for (int32_t frame = 0; frame < frames; ++frame) {
                     const float sample = written[static_cast<size_t>(kGuard + frame)];
-                    if (!(std::fabs(sample) <= 1.0f)) {
+                    const float given = original[channel][static_cast<size_t>(kGuard + frame)];
+                    // Bypassed, the input passes as it is.
+                    if (!(std::fabs(sample) <= 1.0f) && bitsOf(sample) != bitsOf(given)) {
                         std::fprintf(stderr,
                                      "clap fuzzer: input %.9g (0x%08X) gave %.9g (0x%08X)\n",
                                      static_cast<double>(
@@ -502,7 +512,8 @@ public:
         events.lieAboutSize(UINT32_MAX);
         call.in_events = events.list();
         call.out_events = &kOutput;
-        check(plugin->process(plugin, &call) == CLAP_PROCESS_CONTINUE, "process a lying list");
+        check(plugin->process(plugin, &call) == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET,
+              "process a lying list");
         plugin->stop_processing(plugin);
         events.lieAboutSize(UINT32_MAX);
         params->flush(plugin, events.list(), &kOutput);
@@ -511,7 +522,7 @@ public:
 
     // Every value get_value reports in 0 to 1.
     bool valuesInRange() const {
-        for (clap_id id = 0; id < 6; ++id) {
+        for (clap_id id = 0; id <= static_cast<clap_id>(kBypass); ++id) {
             double value = -1.0;
             params->get_value(plugin, id, &value);
             if (!(value >= 0.0 && value <= 1.0)) {
@@ -629,6 +640,9 @@ public:
                       bitsOf(static_cast<float>(value)) == bitsOf(values[id]),
                   "a saved state loads to another value", id);
         }
+        double bypass = -1.0;
+        check(params->get_value(fresh, kBypass, &bypass) && bypass == (bypassed ? 1.0 : 0.0),
+              "a saved state loads to another bypass");
         check(saveOf(fresh, state, UINT64_MAX, -1, saved) == resaved && saved,
               "a saved state loads to another state");
         fresh->destroy(fresh);
@@ -656,7 +670,7 @@ public:
         typed[length] = '\0';
         double back = 0.0;
         if (params->text_to_value(plugin, id, typed, &back)) {
-            check(id < 6, "a value for an unknown id", id);
+            check(id <= static_cast<clap_id>(kBypass), "a value for an unknown id", id);
             check(back >= 0.0 && back <= 1.0, "a typed text outside 0 to 1", id);
         }
         expectValues("after texts");

@@ -80,6 +80,8 @@ write("event-sizes", process(16, False, events([
 write("unknown-ids", process(16, False, events([param_value(0, 6, 50), param_value(1, 7, 50),
                                                 param_value(2, 0xFFFFFFFF, 50)])))
 write("many-events", process(64, False, events([param_value(i, i % 6, i) for i in range(60)])))
+write("bypass", process(24, False, events([param_value(0, 6, ONE), param_value(9, 0, 150),
+                                            param_value(16, 6, 100), param_value(20, 6, TWO)])))
 write("lying-size", process(8, False, events([param_value(0, 1, 30)], lying=True)))
 for layout in range(6):
     write("no-audio-%d" % layout,

@@ -29,9 +29,9 @@ uint32_t wordAt(const uint8_t* at) {
 
 }  // namespace
 
-// A blob is 132 bytes; twice that leaves room for every longer one.
+// A blob is at most 136 bytes; twice that leaves room for every longer one.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzzing::limitInputLength(argc, argv, "-max_len=264");
+    fuzzing::limitInputLength(argc, argv, "-max_len=272");
     return 0;
 }
 

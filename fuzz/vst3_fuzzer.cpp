@@ -14,15 +14,16 @@
 // - every value the processor saves and the controller reports lies in 0 to
 //   1 (the controller's after each of its calls, the processor's after each
 //   state and at the end), and a call on finite input writes only finite
-//   samples of at most full scale; a call whose buffers the plug-in cannot
-//   shape touches none of them;
+//   samples of at most full scale, or, bypassed, its input; a call whose
+//   buffers the plug-in cannot shape touches none of them, and none touches
+//   a channel beyond its bus's;
 // - one call asks the host's change lists at most kLookupLimit times,
 //   whatever counts the host reports (and once, at the start, for a host
 //   whose every count is INT32_MAX);
 // - a refused state changes nothing; an accepted one holds the blob's
 //   values (held to 0 to 1), saves back to bytes a fresh instance loads and
 //   saves again unchanged, and the controller given it agrees value for
-//   value;
+//   value, the bypass too;
 // - six values flushed in then shape a call exactly as the reference does;
 // - texts are terminated within their 128 units.
 #include <cmath>
@@ -59,8 +60,10 @@ void require(bool condition, const char* what, long long detail = 0) {
 }
 
 constexpr int32_t kParameters = 6;
-constexpr ParamID kProgramId = 6;
+// The program parameter is 6, the bypass 7: the last controller parameter.
+constexpr ParamID kBypassId = 7;
 constexpr size_t kValuesAt = 8;
+constexpr size_t kFlagsAt = 132;
 
 // Lookups of the queues and their points in one call: twice what a reader
 // that asks for 65536 points and 64 queues needs, a thousandth of what one
@@ -325,7 +328,7 @@ struct Instance {
     }
 
     void requireControllerInRange() {
-        for (ParamID id = 0; id <= kProgramId; ++id) {
+        for (ParamID id = 0; id <= kBypassId; ++id) {
             const ParamValue value = controller->getParamNormalized(id);
             require(value >= 0.0 && value <= 1.0, "the controller reports a value outside 0 to 1",
                     id);
@@ -382,6 +385,15 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
     const int32_t frames = static_cast<int32_t>(bytes.u8()) * 3 + (bytes.u8() & 7);
     const bool inPlace = (bytes.u8() & 1) != 0;
     const uint8_t layout = bytes.u8();
+    // The buses as the plug-in reports them: mono (one channel, which a
+    // stereo output repeats) or stereo.
+    SpeakerArrangement inArrangement = kStereo;
+    SpeakerArrangement outArrangement = kStereo;
+    require(plugin.processor->getBusArrangement(kInput, 0, inArrangement) == kResultOk &&
+                plugin.processor->getBusArrangement(kOutput, 0, outArrangement) == kResultOk,
+            "getBusArrangement of the main buses");
+    const size_t inChannels = inArrangement == kMono ? 1 : 2;
+    const size_t outChannels = outArrangement == kMono ? 1 : 2;
 
     Changes changes;
     const uint8_t queueKind = bytes.u8();
@@ -458,9 +470,11 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
             break;
         case 4:
             out.numChannels = 1;
+            shaped = outChannels == 1;
             break;
         case 5:
             inputs[1] = nullptr;
+            shaped = inChannels == 1;
             break;
         case 6:
             data.outputs = nullptr;
@@ -474,14 +488,17 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
     require(result == (data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse),
             "process's answer", result);
 
-    for (int channel = 0; channel < 2; ++channel) {
+    for (size_t channel = 0; channel < 2; ++channel) {
         const std::vector<float>& written = inPlace ? input[channel] : output[channel];
+        // A channel past the output bus's is not the plug-in's to write.
+        const bool writes = shaped && channel < outChannels;
+        const std::vector<float>& source = original[channel < inChannels ? channel : 0];
         for (size_t at = 0; at < span; ++at) {
             const bool frame = at >= kGuard && at < kGuard + static_cast<size_t>(frames);
-            if (!frame || !shaped) {
+            if (!frame || !writes) {
                 const float expected = inPlace ? original[channel][at] : kGuardValue;
                 require(std::memcmp(&written[at], &expected, sizeof(float)) == 0,
-                        shaped ? "a guard was written" : "a call it cannot shape wrote a sample",
+                        writes ? "a guard was written" : "a call wrote a sample it may not",
                         static_cast<long long>(at));
             }
             if (!inPlace) {
@@ -490,10 +507,12 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
                     "an input was written", static_cast<long long>(at));
             }
         }
-        if (shaped && finite) {
+        if (writes && finite) {
+            // Within full scale, unless bypassed: then the input, bit for bit.
             for (size_t at = kGuard; at < kGuard + static_cast<size_t>(frames); ++at) {
-                if (!(std::fabs(written[at]) <= 1.0f)) {
-                    reportSample(plugin, original[channel][at], written[at]);
+                if (!(std::fabs(written[at]) <= 1.0f) &&
+                    std::memcmp(&written[at], &source[at], sizeof(float)) != 0) {
+                    reportSample(plugin, source[at], written[at]);
                     plugin.requireValuesInRange();
                     fail(
                         "finite input, values in 0 to 1, and a sample not finite or beyond "
@@ -532,6 +551,9 @@ void checkAccepted(Instance& plugin, const std::vector<uint8_t>& blob) {
                     static_cast<double>(valueIn(saved, index)),
                 "processor and controller disagree after a state", index);
     }
+    require(plugin.controller->getParamNormalized(kBypassId) ==
+                ((saved[kFlagsAt] & 1) != 0 ? 1.0 : 0.0),
+            "processor and controller disagree on the bypass after a state");
 }
 
 void fuzzState(Instance& plugin, FuzzBytes& bytes, bool controller) {
@@ -564,8 +586,8 @@ void fuzzState(Instance& plugin, FuzzBytes& bytes, bool controller) {
     }
     stream.shape(bytes);
     const std::vector<uint8_t> before = plugin.state();
-    double controllerBefore[kParameters + 1];
-    for (ParamID id = 0; id <= kProgramId; ++id) {
+    double controllerBefore[kBypassId + 1];
+    for (ParamID id = 0; id <= kBypassId; ++id) {
         controllerBefore[id] = plugin.controller->getParamNormalized(id);
     }
     const tresult result = controller ? plugin.controller->setComponentState(&stream)
@@ -577,7 +599,7 @@ void fuzzState(Instance& plugin, FuzzBytes& bytes, bool controller) {
         require(plugin.state() == before, "the processor's state changed");
     }
     if (result != kResultOk || !controller) {
-        for (ParamID id = 0; id <= kProgramId; ++id) {
+        for (ParamID id = 0; id <= kBypassId; ++id) {
             require(plugin.controller->getParamNormalized(id) == controllerBefore[id],
                     "the controller's value changed", id);
         }
@@ -842,14 +864,20 @@ void fuzzConnection(Instance& plugin, FuzzBytes& bytes) {
     plugin.requireControllerInRange();
 }
 
-// Six values flushed in, then a call without changes: the reference's bits.
+// Stereo buses, six values and the bypass off flushed in, then a call
+// without changes: the reference's bits.
 void checkAgainstReference(Instance& plugin, FuzzBytes& bytes) {
+    SpeakerArrangement stereo[1] = {kStereo};
+    SpeakerArrangement alsoStereo[1] = {kStereo};
+    require(plugin.processor->setBusArrangements(stereo, 1, alsoStereo, 1) == kResultOk,
+            "stereo buses refused");
     Changes changes;
     reference::ParameterValues values{};
     for (size_t index = 0; index < 6; ++index) {
         values[index] = static_cast<float>(bytes.u8() / 255.0);
         changes.addQueue(static_cast<ParamID>(index), 0, values[index]);
     }
+    changes.addQueue(kBypassId, 0, 0.0);
     const int32_t frames = bytes.u8() % 70;
     std::vector<float> in0(static_cast<size_t>(frames) + 1);
     std::vector<float> in1(static_cast<size_t>(frames) + 1);
