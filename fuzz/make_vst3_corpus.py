@@ -128,7 +128,7 @@ seeds = {
     "controller-texts": bytes([CONTROLLER, 0, 120, 4]) + "0.25".encode("utf-16-le") +
                         bytes([HALF, 1, CONTROLLER, 6, 50, 6]) + "Medium".encode("utf-16-le") +
                         bytes([ONE, 7]),
-    "labelled-texts": bytes([CONTROLLER, 0, 120, 8]) + "-6.02 dB".encode("utf-16-le") +
+    "labelled-texts": bytes([CONTROLLER, 0, 120, 10]) + " -6.02 dB ".encode("utf-16-le") +
                       bytes([HALF, 1, CONTROLLER, 4, 50, 4]) + "50 %".encode("utf-16-le") +
                       bytes([ONE, 5]),
     "parameter-infos": b"".join(bytes([CONTROLLER, i, i * 20, 0, 0, i]) for i in range(9)),
