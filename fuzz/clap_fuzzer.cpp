@@ -40,7 +40,7 @@
 #include <cstring>
 #include <vector>
 
-#include "clap/ClapInterface.h"
+#include "clapapi/ClapInterface.h"
 #include "fuzz/FuzzBytes.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
@@ -696,7 +696,7 @@ public:
         static const char* const kIds[] = {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_PARAMS,
                                            CLAP_EXT_STATE,       CLAP_EXT_TAIL,
                                            CLAP_EXT_PRESET_LOAD, CLAP_EXT_PRESET_LOAD_COMPAT,
-                                           CLAP_EXT_LATENCY,     CLAP_EXT_GUI,
+                                           "clap.latency",       "clap.gui",
                                            "clap.params.",       ""};
         const uint8_t which = in.u8() % 11;
         const void* extension = plugin->get_extension(plugin, which < 10 ? kIds[which] : nullptr);

@@ -23,7 +23,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib.sh
 if [ $# -lt 2 ] || ! [[ $1 =~ ^[1-9][0-9]*$ && $2 =~ ^[1-9][0-9]*$ ]]; then
-    sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 fi
 workers=$1 executions=$2
@@ -33,7 +33,7 @@ if [ ${#fuzzers[@]} -eq 0 ]; then
     fuzzers=(ostrel_descriptor_fuzzer ostrel_descriptor_fuzzer_portable ostrel_state_fuzzer
         ostrel_clap_fuzzer ostrel_clap_fuzzer_portable ostrel_vst3_fuzzer)
 fi
-ensure_packages "${BASE_PACKAGES[@]}" $(grep -v '^#' scripts/test.d/50-fuzz.packages)
+ensure_packages_for fuzz-long
 cmake --preset fuzz >/dev/null
 build_jobs=$(jobs)
 [ "$build_jobs" -gt 8 ] && build_jobs=8
