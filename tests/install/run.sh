@@ -51,9 +51,9 @@ fail() {
 # want to continue?") the answer is yes.
 as() {
     local user=$1 home=$2 dir=$3 script=$4
-    local spec=0:0
-    [ "$user" = root ] || spec=$(stat -c %u:%g "$root/home/$user")
-    chroot --userspec="$spec" "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    local owner=0:0
+    [ "$user" = root ] || owner=$(stat -c %u:%g "$root/home/$user")
+    chroot --userspec="$owner" "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
         HOME="$home" USER="$user" LOGNAME="$user" LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
         /bin/bash -c "set -eo pipefail; cd '$dir'; $script" < <(yes)
 }
