@@ -16,9 +16,6 @@
 
 namespace bench {
 
-// The VST 2 interface this code speaks.
-using namespace ostrel::frame;
-
 // The sample rate that the audio budget is counted against.
 constexpr double kBudgetSampleRate = 48000.0;
 

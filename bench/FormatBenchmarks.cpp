@@ -35,6 +35,8 @@
 
 namespace bench {
 
+using namespace ostrel::frame;
+
 namespace {
 
 constexpr int32_t kWet = 4;

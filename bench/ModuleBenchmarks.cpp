@@ -15,6 +15,8 @@
 
 namespace bench {
 
+using namespace ostrel::frame;
+
 namespace {
 
 LoadedEffect& effectWithMax(const std::string& modulePath) {

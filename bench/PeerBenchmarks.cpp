@@ -12,6 +12,8 @@
 
 namespace bench {
 
+using namespace ostrel::frame;
+
 namespace {
 
 constexpr int32_t kPeerFrames = 512;

@@ -4,8 +4,8 @@
 
 #include "clapapi/ClapInterface.h"
 
-namespace ostrel {
+namespace ostrel::clap {
 
 extern const clap::clap_plugin_descriptor kClapDescriptor;
 
-}  // namespace ostrel
+}  // namespace ostrel::clap

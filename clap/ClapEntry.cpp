@@ -18,9 +18,7 @@
 #define OSTREL_CLAP_EXPORT __attribute__((visibility("default")))
 #endif
 
-namespace ostrel {
-
-using namespace clap;
+namespace ostrel::clap {
 
 namespace {
 
@@ -68,21 +66,14 @@ const void* entryFactory(const char* id) {
 }  // namespace
 
 const clap_plugin_descriptor kClapDescriptor = {
-    CLAP_VERSION,
-    kIdentity.clapId,
-    kIdentity.name,
-    kIdentity.vendor,
-    kIdentity.url,
-    "",
-    "",
-    kIdentity.versionText,
-    kIdentity.description,
-    kFeatures,
+    CLAP_VERSION, kIdentity.clapId,      kIdentity.name,        kIdentity.vendor, kIdentity.url, "",
+    "",           kIdentity.versionText, kIdentity.description, kFeatures,
 };
 
-}  // namespace ostrel
+}  // namespace ostrel::clap
 
 // C linkage written directly in front of the definition: inside an
 // extern "C" block a const definition would get internal linkage.
 extern "C" OSTREL_CLAP_EXPORT const ostrel::clap::clap_plugin_entry clap_entry = {
-    ostrel::clap::CLAP_VERSION, ostrel::entryInit, ostrel::entryDeinit, ostrel::entryFactory};
+    ostrel::clap::CLAP_VERSION, ostrel::clap::entryInit, ostrel::clap::entryDeinit,
+    ostrel::clap::entryFactory};

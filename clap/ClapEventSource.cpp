@@ -6,7 +6,7 @@
 #include "clap/ClapParameters.h"
 #include "effect/EffectModel.h"
 
-namespace ostrel {
+namespace ostrel::clap {
 
 ClapEventSource::ClapEventSource(const clap::clap_input_events* events)
     : events_(events), count_(0), position_(0) {
@@ -53,4 +53,4 @@ bool ClapEventSource::next(ParameterChange& change) {
     return false;
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::clap

@@ -14,7 +14,7 @@
 #include "clapapi/ClapInterface.h"
 #include "effect/ParameterChange.h"
 
-namespace ostrel {
+namespace ostrel::clap {
 
 class ClapEventSource {
 public:
@@ -33,4 +33,4 @@ private:
     uint32_t position_;
 };
 
-}  // namespace ostrel
+}  // namespace ostrel::clap

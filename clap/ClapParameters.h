@@ -7,7 +7,7 @@
 #include "clapapi/ClapInterface.h"
 #include "effect/ParameterTable.h"
 
-namespace ostrel {
+namespace ostrel::clap {
 
 // The index of the parameter with CLAP ID id, or -1 for an unknown ID.
 constexpr int32_t parameterIndexOf(clap::clap_id id) {
@@ -30,4 +30,4 @@ constexpr bool bypassStateOf(double value, bool& on) {
     return true;
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::clap

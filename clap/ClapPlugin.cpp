@@ -13,9 +13,7 @@
 #include "effect/ParameterText.h"
 #include "effect/TextLimits.h"
 
-namespace ostrel {
-
-using namespace clap;
+namespace ostrel::clap {
 
 namespace {
 
@@ -492,4 +490,4 @@ bool ClapPlugin::loadPreset(const clap_plugin* plugin, uint32_t kind, const char
     return true;
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::clap

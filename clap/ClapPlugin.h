@@ -16,7 +16,7 @@
 #include "clapapi/ClapInterface.h"
 #include "effect/EffectModel.h"
 
-namespace ostrel {
+namespace ostrel::clap {
 
 class ClapPlugin {
 public:
@@ -109,4 +109,4 @@ private:
     EffectModel model;
 };
 
-}  // namespace ostrel
+}  // namespace ostrel::clap

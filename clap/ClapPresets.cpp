@@ -7,9 +7,7 @@
 #include "effect/EffectIdentity.h"
 #include "effect/FactoryPrograms.h"
 
-namespace ostrel {
-
-using namespace clap;
+namespace ostrel::clap {
 
 namespace {
 
@@ -111,4 +109,4 @@ int32_t programOfPresetKey(const char* key) {
 const clap_preset_discovery_factory kClapPresetDiscoveryFactory = {
     providerCount, providerDescriptor, createProvider};
 
-}  // namespace ostrel
+}  // namespace ostrel::clap

@@ -10,7 +10,7 @@
 
 #include "clapapi/ClapInterface.h"
 
-namespace ostrel {
+namespace ostrel::clap {
 
 // The program a load key names, or -1 for anything else (null included).
 int32_t programOfPresetKey(const char* key);
@@ -18,4 +18,4 @@ int32_t programOfPresetKey(const char* key);
 // The factory answered for both discovery IDs.
 extern const clap::clap_preset_discovery_factory kClapPresetDiscoveryFactory;
 
-}  // namespace ostrel
+}  // namespace ostrel::clap

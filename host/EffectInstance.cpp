@@ -5,6 +5,8 @@
 
 namespace ostrel::host {
 
+using namespace ostrel::frame;
+
 EffectInstance::~EffectInstance() { close(); }
 
 EffectInstance::EffectInstance(EffectInstance&& other) noexcept

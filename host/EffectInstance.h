@@ -11,12 +11,9 @@
 
 namespace ostrel::host {
 
-// The VST 2 interface this code speaks.
-using namespace ostrel::frame;
-
 class EffectInstance {
 public:
-    explicit EffectInstance(AEffect* effect) : effect_(effect) {}
+    explicit EffectInstance(frame::AEffect* effect) : effect_(effect) {}
     ~EffectInstance();
     EffectInstance(EffectInstance&& other) noexcept;
     EffectInstance& operator=(EffectInstance&& other) noexcept;
@@ -24,7 +21,7 @@ public:
     EffectInstance& operator=(const EffectInstance&) = delete;
 
     // Null once closed.
-    AEffect* descriptor() const { return effect_; }
+    frame::AEffect* descriptor() const { return effect_; }
     explicit operator bool() const { return effect_ != nullptr; }
 
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
@@ -51,7 +48,7 @@ public:
     std::string productString() const;
 
 private:
-    AEffect* effect_;
+    frame::AEffect* effect_;
 };
 
 }  // namespace ostrel::host

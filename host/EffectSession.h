@@ -50,13 +50,13 @@ public:
     // its session.
     class SwitchedOn {
     public:
-        explicit SwitchedOn(AEffect* effect);
+        explicit SwitchedOn(frame::AEffect* effect);
         ~SwitchedOn();
         SwitchedOn(const SwitchedOn&) = delete;
         SwitchedOn& operator=(const SwitchedOn&) = delete;
 
     private:
-        AEffect* effect_;
+        frame::AEffect* effect_;
     };
     [[nodiscard]] SwitchedOn switchOn() const { return SwitchedOn(descriptor()); }
 
@@ -73,7 +73,7 @@ public:
     void processBuffers(int32_t frames) { processReplacing(inputs(), outputs(), frames); }
 
 private:
-    explicit EffectSession(AEffect* effect) : EffectInstance(effect) {}
+    explicit EffectSession(frame::AEffect* effect) : EffectInstance(effect) {}
     void sizeBuffers();
 
     double sampleRate_ = 0.0;

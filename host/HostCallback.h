@@ -16,11 +16,8 @@
 
 namespace ostrel::host {
 
-// The VST 2 interface this code speaks.
-using namespace ostrel::frame;
-
 struct HostCall {
-    AEffect* effect;
+    frame::AEffect* effect;
     int32_t opcode;
     int32_t index;
     intptr_t value;
@@ -35,7 +32,7 @@ enum class ProcessLevel : int32_t { unknown = 0, user = 1, realtime = 2, offline
 
 class HostCallback {
 public:
-    static intptr_t callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+    static intptr_t callback(frame::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                              void* ptr, float opt);
 
     // Back to the default answers; forgets the calls and their count, and

@@ -8,10 +8,7 @@
 
 namespace ostrel::host {
 
-// The VST 2 interface this code speaks.
-using namespace ostrel::frame;
-
-using EntryFunction = AEffect* (*)(audioMasterCallback);
+using EntryFunction = frame::AEffect* (*)(frame::audioMasterCallback);
 
 class ModuleLibrary {
 public:

@@ -16,6 +16,8 @@
 
 namespace ostrel::host {
 
+using namespace ostrel::frame;
+
 namespace {
 
 std::string fourCharacters(int32_t code) {

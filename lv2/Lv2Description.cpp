@@ -20,6 +20,7 @@
 namespace {
 
 using namespace ostrel;
+using namespace ostrel::lv2;
 
 // A float as Turtle reads it back to the same float: nine significant
 // digits, always with a point, so it is a decimal and not an integer.
@@ -68,8 +69,8 @@ std::string manifest(const char* binary) {
         "# Written by the build from the effect's tables; each platform's bundle\n"
         "# has its own manifest, naming that platform's binary.\n";
     out += std::string(kPrefixes[2]) + "\n" + kPrefixes[3] + "\n" + kPrefixes[4] + "\n\n";
-    out += "<" + std::string(kIdentity.lv2Uri) + ">\n    a lv2:Plugin ;\n    lv2:binary <" + binary +
-           "> ;\n    rdfs:seeAlso <ostrel.ttl> .\n";
+    out += "<" + std::string(kIdentity.lv2Uri) + ">\n    a lv2:Plugin ;\n    lv2:binary <" +
+           binary + "> ;\n    rdfs:seeAlso <ostrel.ttl> .\n";
     for (const FactoryProgram& program : kFactoryPrograms) {
         out += "\n<" + presetUri(program) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" +
                kIdentity.lv2Uri + "> ;\n    rdfs:seeAlso <presets.ttl> .\n";

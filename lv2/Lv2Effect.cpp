@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace ostrel {
+namespace ostrel::lv2 {
 
 Lv2Effect::Lv2Effect() : inputs{nullptr, nullptr}, outputs{nullptr, nullptr}, controls{} {
     // No value applied yet: the first run sets all six.
@@ -54,4 +54,4 @@ void Lv2Effect::run(uint32_t frameCount) {
     engine.process(inputs, outputs, frameCount);
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::lv2

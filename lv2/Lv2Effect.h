@@ -10,7 +10,7 @@
 #include "effect/ShapingEngine.h"
 #include "lv2/Lv2Ports.h"
 
-namespace ostrel {
+namespace ostrel::lv2 {
 
 class Lv2Effect {
 public:
@@ -35,4 +35,4 @@ private:
     float applied[kParameterCount];
 };
 
-}  // namespace ostrel
+}  // namespace ostrel::lv2

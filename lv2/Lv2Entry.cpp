@@ -7,7 +7,7 @@
 #include "lv2/Lv2Effect.h"
 #include "lv2/Lv2Ports.h"
 
-namespace ostrel {
+namespace ostrel::lv2 {
 
 namespace {
 
@@ -43,8 +43,8 @@ constexpr LV2_Descriptor kDescriptor = {
 
 }  // namespace
 
-}  // namespace ostrel
+}  // namespace ostrel::lv2
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
-    return index == 0 ? &ostrel::kDescriptor : nullptr;
+    return index == 0 ? &ostrel::lv2::kDescriptor : nullptr;
 }

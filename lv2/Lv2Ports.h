@@ -8,7 +8,7 @@
 #include "effect/EffectIdentity.h"
 #include "effect/ParameterTable.h"
 
-namespace ostrel {
+namespace ostrel::lv2 {
 
 constexpr const char* kLv2PluginUri = kIdentity.lv2Uri;
 
@@ -22,4 +22,4 @@ enum Lv2Port : uint32_t {
 
 constexpr uint32_t kLv2PortCount = kLv2FirstControl + static_cast<uint32_t>(kParameterCount);
 
-}  // namespace ostrel
+}  // namespace ostrel::lv2

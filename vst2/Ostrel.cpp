@@ -3,7 +3,7 @@
 #include "base/BoundedText.h"
 #include "effect/EffectIdentity.h"
 
-namespace ostrel {
+namespace ostrel::vst2 {
 
 Ostrel::Ostrel(frame::audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, ProgramBank::kProgramCount, kParameterCount) {
@@ -11,8 +11,8 @@ Ostrel::Ostrel(frame::audioMasterCallback audioMaster)
     setNumOutputs(2);
     setUniqueID(kIdentity.vst2UniqueId);
     canProcessReplacing(true);
-    // The model has selected every program in turn and ended on program 0.
-    curProgram.store(model.currentProgram(), std::memory_order_relaxed);
+    // The model has selected every program in turn and ended on program 0,
+    // the frame's current program from its construction.
 }
 
 void Ostrel::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
@@ -29,7 +29,8 @@ void Ostrel::setProgram(int32_t program) {
         return;
     }
     model.selectProgram(program);
-    curProgram.store(program, std::memory_order_relaxed);
+    // The frame keeps the index, which getProgram answers.
+    AudioEffectX::setProgram(program);
 }
 
 void Ostrel::setProgramName(char* name) { model.renameCurrentProgram(name); }
@@ -72,4 +73,4 @@ bool Ostrel::getProductString(char* text) {
 
 int32_t Ostrel::getVendorVersion() { return kIdentity.vendorVersion; }
 
-}  // namespace ostrel
+}  // namespace ostrel::vst2

@@ -7,7 +7,7 @@
 #include "effect/EffectModel.h"
 #include "frame/ExtendedEffect.h"
 
-namespace ostrel {
+namespace ostrel::vst2 {
 
 class Ostrel : public frame::AudioEffectX {
 public:
@@ -32,4 +32,4 @@ private:
     EffectModel model;
 };
 
-}  // namespace ostrel
+}  // namespace ostrel::vst2

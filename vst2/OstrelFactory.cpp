@@ -11,7 +11,7 @@ AudioEffect* createEffect(audioMasterCallback audioMaster) {
     // fails, nothing has been constructed and nothing is left behind. The
     // tag is a temporary rather than std::nothrow, whose definition lives
     // in a C++ runtime the module does not carry.
-    return new (std::nothrow_t{}) ostrel::Ostrel(audioMaster);
+    return new (std::nothrow_t{}) ostrel::vst2::Ostrel(audioMaster);
 }
 
 }  // namespace ostrel::frame

@@ -15,9 +15,6 @@
 
 namespace ostrel::cli {
 
-// The VST 2 interface this code speaks.
-using namespace ostrel::frame;
-
 // The module the tool uses when none is named: ostrel.so beside the
 // executable (the build folder), else ../lib/vst/ostrel.so relative to it (an
 // installed tree). Throws CliError naming both places when neither exists.
@@ -52,7 +49,7 @@ public:
     HostedEffect& operator=(const HostedEffect&) = delete;
 
     const ostrel::host::EffectInstance& instance() const { return session_; }
-    const AEffect& descriptor() const { return *session_.descriptor(); }
+    const frame::AEffect& descriptor() const { return *session_.descriptor(); }
     const std::string& path() const { return library_->path(); }
 
     // Throws CliError unless the module is an effect that takes one or two
