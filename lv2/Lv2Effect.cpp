@@ -45,13 +45,13 @@ void Lv2Effect::run(uint32_t frameCount) {
     for (int32_t parameter = 0; parameter < kParameterCount; ++parameter) {
         float held = 0.0f;
         if (valueInRange(parameter, *controls[parameter], held) && !(held == applied[parameter])) {
-            engine.setValue(parameter, held);
+            model.setParameter(parameter, held);
             applied[parameter] = held;
         }
     }
-    // The engine cuts a run longer than it counts into pieces whose blocks
+    // A run longer than the engine counts is cut into pieces whose blocks
     // fall where they would in one call.
-    engine.process(inputs, outputs, frameCount);
+    model.process(inputs, outputs, frameCount);
 }
 
 }  // namespace ostrel::lv2

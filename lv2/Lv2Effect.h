@@ -1,13 +1,14 @@
-// One LV2 plug-in instance: the effect core and the host's port buffers.
+// One LV2 plug-in instance: the effect model and the host's port buffers.
 // Each run applies the six control values, held into their declared range,
 // the way the VST 2 effect's setParameter does and then processes the
 // call's frames exactly as its processReplacing does, so the same values
-// and the same run lengths give the same bits in both formats.
+// and the same run lengths give the same bits in both formats. The host
+// keeps the presets (presets.ttl) and sets them through the ports.
 #pragma once
 
 #include <cstdint>
 
-#include "effect/ShapingEngine.h"
+#include "effect/EffectModel.h"
 #include "lv2/Lv2Ports.h"
 
 namespace ostrel::lv2 {
@@ -27,7 +28,7 @@ public:
     void run(uint32_t frameCount);
 
 private:
-    ShapingEngine engine;
+    EffectModel model;
     const float* inputs[2];
     float* outputs[2];
     const float* controls[kParameterCount];
