@@ -4,14 +4,14 @@
 // failing streams, each refused with nothing changed.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/clap_harness.h"
 #include "tests/processing_harness.h"
+#include "tests/support/BadStates.h"
 
 namespace {
 
@@ -22,12 +22,6 @@ class ClapState : public ::testing::TestWithParam<BinaryUnderTest> {};
 uint32_t littleEndianWord(const std::vector<uint8_t>& blob, size_t at) {
     return static_cast<uint32_t>(blob[at]) | static_cast<uint32_t>(blob[at + 1]) << 8 |
            static_cast<uint32_t>(blob[at + 2]) << 16 | static_cast<uint32_t>(blob[at + 3]) << 24;
-}
-
-void putWord(std::vector<uint8_t>& blob, size_t at, uint32_t word) {
-    for (size_t byte = 0; byte < 4; ++byte) {
-        blob[at + byte] = static_cast<uint8_t>(word >> (8 * byte));
-    }
 }
 
 const reference::ParameterValues kValues = {0.8125f, 0.3f, 0.65f, 0.2f, 0.95f, 0.4f};
@@ -100,126 +94,27 @@ TEST_P(ClapState, LoadWhileProcessingTakesEffectInTheNextCall) {
         reference::coefficientsFor(kValues), processing::allLayouts()[4], content0, content1);
 }
 
-struct BadBlob {
-    const char* name;
-    std::function<std::vector<uint8_t>(std::vector<uint8_t>)> make;
-    int failAfter;  // reads that succeed before the stream fails; -1: never
-};
-
 TEST_P(ClapState, BadBlobsAreRefusedAndChangeNothing) {
     TestHost host;
     Plugin donor(GetParam().path, host);
     ASSERT_TRUE(donor);
     donor.flushValues({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f});
     const std::vector<uint8_t> good = donor.saveState();
-    ASSERT_EQ(good.size(), 136u);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<BadBlob> rows = {
-        {"empty", [](std::vector<uint8_t>) { return std::vector<uint8_t>{}; }, -1},
-        {"one byte", [](std::vector<uint8_t>) { return std::vector<uint8_t>{'O'}; }, -1},
-        {"the magic alone",
-         [](std::vector<uint8_t> b) { return std::vector<uint8_t>(b.begin(), b.begin() + 4); }, -1},
-        {"one byte short",
-         [](std::vector<uint8_t> b) {
-             b.pop_back();
-             return b;
-         },
-         -1},
-        {"one byte more",
-         [](std::vector<uint8_t> b) {
-             b.push_back(0);
-             return b;
-         },
-         -1},
-        {"twice the blob",
-         [](std::vector<uint8_t> b) {
-             b.insert(b.end(), b.begin(), b.end());
-             return b;
-         },
-         -1},
-        {"another magic",
-         [](std::vector<uint8_t> b) {
-             b[3] = 'X';
-             return b;
-         },
-         -1},
-        {"version 0",
-         [](std::vector<uint8_t> b) {
-             putWord(b, 4, 0);
-             return b;
-         },
-         -1},
-        {"version 3",
-         [](std::vector<uint8_t> b) {
-             putWord(b, 4, 3);
-             return b;
-         },
-         -1},
-        {"version 1 with the flags of version 2",
-         [](std::vector<uint8_t> b) {
-             putWord(b, 4, 1);
-             return b;
-         },
-         -1},
-        {"version 2 without its flags",
-         [](std::vector<uint8_t> b) {
-             b.resize(132);
-             return b;
-         },
-         -1},
-        {"a flag this version does not know",
-         [](std::vector<uint8_t> b) {
-             putWord(b, 132, 2);
-             return b;
-         },
-         -1},
-        {"version big-endian 1",
-         [](std::vector<uint8_t> b) {
-             putWord(b, 4, 0x01000000u);
-             return b;
-         },
-         -1},
-        {"a NaN value",
-         [nan](std::vector<uint8_t> b) {
-             putWord(b, 8 + 4 * 3, reference::bitsOf(nan));
-             return b;
-         },
-         -1},
-        {"plus infinity",
-         [](std::vector<uint8_t> b) {
-             putWord(b, 8 + 4 * 5, 0x7F800000u);
-             return b;
-         },
-         -1},
-        {"minus infinity",
-         [](std::vector<uint8_t> b) {
-             putWord(b, 8 + 4 * 0, 0xFF800000u);
-             return b;
-         },
-         -1},
-        {"program 4",
-         [](std::vector<uint8_t> b) {
-             putWord(b, 32, 4);
-             return b;
-         },
-         -1},
-        {"program -1",
-         [](std::vector<uint8_t> b) {
-             putWord(b, 32, 0xFFFFFFFFu);
-             return b;
-         },
-         -1},
-        {"a name without its NUL",
-         [](std::vector<uint8_t> b) {
-             std::memset(b.data() + 36 + 24, 'A', 24);
-             return b;
-         },
-         -1},
-        {"all zeros", [](std::vector<uint8_t> b) { return std::vector<uint8_t>(b.size(), 0); }, -1},
-        {"a stream that fails at once", [](std::vector<uint8_t> b) { return b; }, 0},
-        {"a stream that fails midway", [](std::vector<uint8_t> b) { return b; }, 3},
+    ASSERT_EQ(good.size(), testing_support::kStateSizeOfThisVersion);
+    // The stream holds the blob alone, so what follows a record is refused
+    // with it; and a good blob through a stream that fails is refused too.
+    struct Row {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        int failAfter;  // reads that succeed before the stream fails; -1: never
     };
-    for (const BadBlob& row : rows) {
+    std::vector<Row> rows;
+    for (testing_support::BadState& bad : testing_support::badStates(good)) {
+        rows.push_back({std::move(bad.name), std::move(bad.bytes), -1});
+    }
+    rows.push_back({"a stream that fails at once", good, 0});
+    rows.push_back({"a stream that fails midway", good, 3});
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Plugin plugin(GetParam().path, host);
         ASSERT_TRUE(plugin);
@@ -228,7 +123,7 @@ TEST_P(ClapState, BadBlobsAreRefusedAndChangeNothing) {
         plugin.flushValues({0.9f, 0.8f, 0.7f, 0.6f, 0.55f, 0.45f});
         const std::vector<double> valuesBefore = plugin.values();
         const std::vector<uint8_t> stateBefore = plugin.saveState();
-        MemoryInputStream in(row.make(good), 10, row.failAfter);
+        MemoryInputStream in(row.bytes, 10, row.failAfter);
         EXPECT_FALSE(plugin.state()->load(plugin.raw(), in.stream()));
         EXPECT_EQ(plugin.values(), valuesBefore);
         EXPECT_EQ(plugin.saveState(), stateBefore);

@@ -10,8 +10,10 @@
 
 #include "effect/EffectModel.h"
 #include "tests/reference/FloatBits.h"
+#include "tests/support/BadStates.h"
 
 using namespace ostrel;
+using testing_support::putWord;
 
 namespace {
 
@@ -47,12 +49,6 @@ void customise(EffectModel& model) {
     const float values[kParameterCount] = {0.8125f, 0.1f, 0.96875f, 0.25f, 0.0f, 0.333f};
     for (int32_t index = 0; index < kParameterCount; ++index) {
         model.setParameter(index, values[index]);
-    }
-}
-
-void putWord(Blob& blob, size_t at, uint32_t word) {
-    for (size_t byte = 0; byte < 4; ++byte) {
-        blob[at + byte] = static_cast<uint8_t>(word >> (8 * byte));
     }
 }
 
@@ -187,65 +183,6 @@ TEST(ModelState, FiniteValuesOutOfRangeAreHeldToZeroToOne) {
     }
 }
 
-struct BadBlob {
-    std::string name;
-    Blob bytes;
-};
-
-std::vector<BadBlob> badBlobs(const Blob& good) {
-    std::vector<BadBlob> bad;
-    bad.push_back({"empty", {}});
-    for (size_t length = 1; length < good.size(); ++length) {
-        bad.push_back({"truncated to " + std::to_string(length),
-                       Blob(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length))});
-    }
-    Blob longer = good;
-    longer.push_back(0);
-    bad.push_back({"one byte too long", longer});
-    for (size_t byte = 0; byte < 4; ++byte) {
-        Blob wrong = good;
-        wrong[byte] ^= 0x20;
-        bad.push_back({"magic byte " + std::to_string(byte) + " changed", wrong});
-    }
-    for (uint32_t version : {0u, 3u, 0x100u, 0xFFFFFFFFu}) {
-        Blob wrong = good;
-        putWord(wrong, 4, version);
-        bad.push_back({"version " + std::to_string(version), wrong});
-    }
-    for (size_t index = 0; index < 6; ++index) {
-        for (uint32_t notFinite :
-             {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFFFFFFFFu, 0x7F800000u, 0xFF800000u}) {
-            Blob wrong = good;
-            putWord(wrong, 8 + 4 * index, notFinite);
-            bad.push_back({"value " + std::to_string(index) + " not finite " +
-                               reference::hexBits(reference::floatOf(notFinite)),
-                           wrong});
-        }
-    }
-    for (uint32_t program : {4u, 0xFFFFFFFFu, 0x80000000u}) {
-        Blob wrong = good;
-        putWord(wrong, 32, program);
-        bad.push_back({"program " + std::to_string(static_cast<int32_t>(program)), wrong});
-    }
-    for (size_t program = 0; program < 4; ++program) {
-        Blob wrong = good;
-        std::memset(&wrong[36 + 24 * program], 'x', 24);
-        bad.push_back({"name " + std::to_string(program) + " without its end", wrong});
-    }
-    for (uint32_t flags : {2u, 3u, 0x80000000u, 0xFFFFFFFFu}) {
-        Blob wrong = good;
-        putWord(wrong, 132, flags);
-        bad.push_back({"flags " + std::to_string(flags), wrong});
-    }
-    Blob versionOneSized = good;
-    putWord(versionOneSized, 4, 1);
-    bad.push_back({"version 1 at version 2's size", versionOneSized});
-    Blob versionTwoShort = good;
-    versionTwoShort.resize(132);
-    bad.push_back({"version 2 at version 1's size", versionTwoShort});
-    return bad;
-}
-
 TEST(ModelState, ABadBlobIsRefusedAndChangesNothing) {
     EffectModel source;
     source.selectProgram(1);
@@ -259,7 +196,7 @@ TEST(ModelState, ABadBlobIsRefusedAndChangesNothing) {
     customise(target);
     const Blob before = saved(target);
     const std::vector<float> soundBefore = shaped(target);
-    for (const BadBlob& blob : badBlobs(good)) {
+    for (const testing_support::BadState& blob : testing_support::badStates(good)) {
         EXPECT_FALSE(target.loadState(blob.bytes.data(), blob.bytes.size())) << blob.name;
         ASSERT_EQ(before, saved(target)) << blob.name << " changed the state";
     }

@@ -14,9 +14,13 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "tests/processing_harness.h"
+#include "tests/support/BadStates.h"
 #include "tests/vst3_harness.h"
 
 namespace {
@@ -1277,41 +1281,19 @@ TEST_P(Vst3Binaries, StateIsReadFromTheStreamsPositionOnly) {
 TEST_P(Vst3Binaries, BadStateIsRefusedAndChangesNothing) {
     const reference::ParameterValues good = {0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
     const std::vector<uint8_t> valid = blobOf(good, 2, kFactoryNames);
-    auto with = [&valid](size_t at, uint8_t byte) {
-        std::vector<uint8_t> blob = valid;
-        blob[at] = byte;
-        return blob;
-    };
-    reference::ParameterValues withNan = good;
-    withNan[3] = std::numeric_limits<float>::quiet_NaN();
-    reference::ParameterValues withInfinity = good;
-    withInfinity[5] = std::numeric_limits<float>::infinity();
-    reference::ParameterValues withMinusInfinity = good;
-    withMinusInfinity[0] = -std::numeric_limits<float>::infinity();
-    std::vector<uint8_t> unterminated = valid;
-    std::fill(unterminated.begin() + 36 + 24, unterminated.begin() + 36 + 48, 'x');
+    // The stream may hold more after the record (a host's preset around
+    // it): a whole record with more after it is read and the rest left.
     struct Row {
-        const char* name;
+        std::string name;
         std::vector<uint8_t> bytes;
+        bool recordThenMore;
         bool failReads;
     };
-    const Row rows[] = {
-        {"empty stream", {}, false},
-        {"one byte", {'O'}, false},
-        {"one byte short", std::vector<uint8_t>(valid.begin(), valid.end() - 1), false},
-        {"magic only", {'O', 'S', 'T', 'R'}, false},
-        {"wrong magic", with(0, 'X'), false},
-        {"version 0", blobOf(good, 2, kFactoryNames, 0), false},
-        {"version 3", blobOf(good, 2, kFactoryNames, 3), false},
-        {"unknown flag", with(132, 2), false},
-        {"NaN value", blobOf(withNan, 2, kFactoryNames), false},
-        {"plus infinity", blobOf(withInfinity, 2, kFactoryNames), false},
-        {"minus infinity", blobOf(withMinusInfinity, 2, kFactoryNames), false},
-        {"program 4", blobOf(good, 4, kFactoryNames), false},
-        {"program -1", blobOf(good, -1, kFactoryNames), false},
-        {"name without terminator", unterminated, false},
-        {"stream fails", valid, true},
-    };
+    std::vector<Row> rows;
+    for (testing_support::BadState& bad : testing_support::badStates(valid)) {
+        rows.push_back({std::move(bad.name), std::move(bad.bytes), bad.recordThenMore, false});
+    }
+    rows.push_back({"stream fails", valid, false, true});
     std::mt19937 random(5u);
     const std::vector<float> content0 = processing::mixedContent(random, 77);
     const std::vector<float> content1 = processing::mixedContent(random, 77);
@@ -1325,9 +1307,16 @@ TEST_P(Vst3Binaries, BadStateIsRefusedAndChangesNothing) {
 
         MemoryStream stream(row.bytes);
         stream.failReads = row.failReads;
-        EXPECT_EQ(plugin.component->setState(&stream), kResultFalse);
         MemoryStream controllerStream(row.bytes);
         controllerStream.failReads = row.failReads;
+        if (row.recordThenMore) {
+            EXPECT_EQ(plugin.component->setState(&stream), kResultOk);
+            EXPECT_EQ(plugin.controller->setComponentState(&controllerStream), kResultOk);
+            EXPECT_EQ(plugin.processorState(), valid);
+            EXPECT_EQ(plugin.controller->getParamNormalized(2), static_cast<double>(good[2]));
+            continue;
+        }
+        EXPECT_EQ(plugin.component->setState(&stream), kResultFalse);
         EXPECT_EQ(plugin.controller->setComponentState(&controllerStream), kResultFalse);
 
         EXPECT_EQ(plugin.processorState(), before);
