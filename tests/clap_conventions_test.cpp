@@ -12,6 +12,7 @@
 
 #include "tests/clap_harness.h"
 #include "tests/processing_harness.h"
+#include "tests/support/ValuesInRange.h"
 
 namespace {
 
@@ -336,15 +337,13 @@ TEST_P(ClapConventions, TheBypassPassesInputThroughFromItsFrameAndIsSaved) {
 // marked constant when its input was marked so and it came out constant.
 TEST_P(ClapConventions, QuietInputMayPutThePlugInToSleep) {
     std::mt19937 random(0x51EEu);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
     TestHost host;
     Plugin plugin(GetParam().path, host);
     ASSERT_TRUE(plugin && plugin.run());
     for (int round = 0; round < 100; ++round) {
         EventList events;
         for (clap_id id = 0; id < 7; ++id) {
-            events.addValue(0, id,
-                            random() % 4 == 0 ? static_cast<double>(random() % 2) : unit(random));
+            events.addValue(0, id, testing_support::valueInRangeWithEnds<double>(random, 4));
         }
         const int32_t frames = 1 + static_cast<int32_t>(random() % 100);
         const std::vector<float> silence[2] = {

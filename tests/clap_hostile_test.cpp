@@ -14,6 +14,8 @@
 
 #include "tests/clap_harness.h"
 #include "tests/processing_harness.h"
+#include "tests/support/HostileValues.h"
+#include "tests/support/ValuesInRange.h"
 
 namespace {
 
@@ -42,39 +44,25 @@ Output processed(const Plugin& plugin, const std::vector<float>& content0,
 }
 
 TEST_P(ClapHostile, EventValuesAreHeldToTheRangeAndReadBackSo) {
-    const reference::ParameterValues defaults = reference::factoryPrograms()[0].values;
-    for (const processing::HostileValue& row : processing::hostileValues()) {
-        for (int32_t frames : {64, 7}) {
-            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(frames) + " frames");
+    testing_support::forEveryHostileValueCall(
+        [this](const testing_support::HostileValueCall& call) {
             TestHost host;
             Plugin plugin(GetParam().path, host);
             ASSERT_TRUE(plugin && plugin.run());
+            const clap_id id = static_cast<clap_id>(call.row.index);
             EventList events;
-            events.addValue(0, static_cast<clap_id>(row.index), row.value);
-            const std::vector<float> silence(static_cast<size_t>(frames), 0.0f);
-            const std::vector<float> quarter = processing::sine(frames, 0.25f);
-            const Output out = processed(plugin, silence, quarter, &events);
-            reference::ParameterValues expected = defaults;
-            if (row.isNumber) {
-                expected[static_cast<size_t>(row.index)] = row.held;
-            }
-            const float value = expected[static_cast<size_t>(row.index)];
-            EXPECT_EQ(plugin.value(static_cast<clap_id>(row.index)), static_cast<double>(value));
-            EXPECT_EQ(reference::bitsOf(processing::stateValue(plugin.saveState(), row.index)),
-                      reference::bitsOf(value));
-            EXPECT_TRUE(processing::withinFullScale("silence", out.left));
-            EXPECT_TRUE(processing::withinFullScale("sine", out.right));
-            EXPECT_TRUE(processing::sameBits(
-                "silence", silence, processing::referenceOutput(expected, silence), out.left));
-            EXPECT_TRUE(processing::sameBits(
-                "sine", quarter, processing::referenceOutput(expected, quarter), out.right));
+            events.addValue(0, id, call.row.value);
+            const Output out = processed(plugin, call.silence, call.quarter, &events);
+            EXPECT_EQ(plugin.value(id), static_cast<double>(call.expectedValue()));
+            EXPECT_EQ(reference::bitsOf(processing::stateValue(plugin.saveState(), call.row.index)),
+                      reference::bitsOf(call.expectedValue()));
+            testing_support::expectHeldValuesOutput(call, out.left, out.right);
             // A flush takes them alike.
             Plugin flushed(GetParam().path, host);
             ASSERT_TRUE(flushed);
             flushed.flush(events);
             EXPECT_EQ(flushed.values(), plugin.values());
-        }
-    }
+        });
 }
 
 TEST_P(ClapHostile, StateValuesAreHeldOrTheStateRefused) {
@@ -185,7 +173,6 @@ TEST_P(ClapHostile, ALyingEventCountCostsABoundedNumberOfLookups) {
 // the call's length, no sample is NaN, infinite or beyond full scale.
 TEST_P(ClapHostile, InRangeValuesNeverGiveASampleBeyondFullScale) {
     std::mt19937 random(0xC1A9u);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
     TestHost host;
     Plugin plugin(GetParam().path, host);
     ASSERT_TRUE(plugin && plugin.run());
@@ -197,8 +184,7 @@ TEST_P(ClapHostile, InRangeValuesNeverGiveASampleBeyondFullScale) {
         const uint32_t changeCount = static_cast<uint32_t>(random() % 12);
         for (uint32_t change = 0; change < changeCount; ++change) {
             time += static_cast<uint32_t>(random() % (frames / 4 + 2));
-            const double value =
-                random() % 8 == 0 ? static_cast<double>(random() % 2) : unit(random);
+            const double value = testing_support::valueInRangeWithEnds<double>(random, 8);
             events.addValue(time, static_cast<clap_id>(random() % 6), value);
         }
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(frames) + " frames");

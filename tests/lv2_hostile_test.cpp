@@ -11,6 +11,8 @@
 
 #include "tests/lv2_harness.h"
 #include "tests/processing_harness.h"
+#include "tests/support/HostileValues.h"
+#include "tests/support/ValuesInRange.h"
 
 namespace {
 
@@ -37,43 +39,27 @@ Output ran(const Instance& instance, const std::vector<float>& content0,
 }
 
 TEST_P(Lv2Hostile, ControlValuesAreHeldToTheRangeANaNChangesNothing) {
-    const reference::ParameterValues defaults = reference::factoryPrograms()[0].values;
-    for (const processing::HostileValue& row : processing::hostileValues()) {
-        for (int32_t frames : {64, 7}) {
-            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(frames) + " frames");
+    testing_support::forEveryHostileValueCall(
+        [this](const testing_support::HostileValueCall& call) {
             Instance instance(lv2_testing::ostrelDescriptor(GetParam().path));
             ASSERT_TRUE(instance);
-            instance.setControls(defaults);
-            const std::vector<float> silence(static_cast<size_t>(frames), 0.0f);
-            const std::vector<float> quarter = processing::sine(frames, 0.25f);
-            ran(instance, quarter, quarter);
-            instance.controls[static_cast<size_t>(row.index)] =
-                processing::storedFloatOf(row.value);
-            const Output out = ran(instance, silence, quarter);
-            reference::ParameterValues expected = defaults;
-            if (row.isNumber) {
-                expected[static_cast<size_t>(row.index)] = row.held;
-            }
-            EXPECT_TRUE(processing::withinFullScale("silence", out.left));
-            EXPECT_TRUE(processing::withinFullScale("sine", out.right));
-            EXPECT_TRUE(processing::sameBits(
-                "silence", silence, processing::referenceOutput(expected, silence), out.left));
-            EXPECT_TRUE(processing::sameBits(
-                "sine", quarter, processing::referenceOutput(expected, quarter), out.right));
-        }
-    }
+            instance.setControls(reference::factoryPrograms()[0].values);
+            ran(instance, call.quarter, call.quarter);
+            instance.controls[call.index()] = processing::storedFloatOf(call.row.value);
+            const Output out = ran(instance, call.silence, call.quarter);
+            testing_support::expectHeldValuesOutput(call, out.left, out.right);
+        });
 }
 
 // With every value in 0 to 1 and any finite input, whatever the run's
 // length, no sample is NaN, infinite or beyond full scale.
 TEST_P(Lv2Hostile, InRangeValuesNeverGiveASampleBeyondFullScale) {
     std::mt19937 random(0x1F2u);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     Instance instance(lv2_testing::ostrelDescriptor(GetParam().path));
     ASSERT_TRUE(instance);
     for (int round = 0; round < 300; ++round) {
         for (float& control : instance.controls) {
-            control = random() % 8 == 0 ? static_cast<float>(random() % 2) : unit(random);
+            control = testing_support::valueInRangeWithEnds<float>(random, 8);
         }
         const int32_t frames = static_cast<int32_t>(random() % 300);
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(frames) + " frames");

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "tests/processing_harness.h"
+#include "tests/support/ValuesInRange.h"
 
 namespace {
 
@@ -420,12 +421,10 @@ TEST_P(ProcessingExamples, CurveCoefficientsComeFromDoublePrecisionMapping) {
 // keeps to the values' convention gets that too.
 TEST_P(ProcessingExamples, InRangeValuesNeverGiveASampleBeyondFullScale) {
     std::mt19937 random(0x2400u);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     ostrel::host::EffectInstance effect = effectWith(processing::factoryProgram(kSubtle));
     for (int round = 0; round < 300; ++round) {
         for (int32_t index = 0; index < 6; ++index) {
-            effect.setParameter(
-                index, random() % 8 == 0 ? static_cast<float>(random() % 2) : unit(random));
+            effect.setParameter(index, testing_support::valueInRangeWithEnds<float>(random, 8));
         }
         const int32_t frames = static_cast<int32_t>(random() % 300);
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(frames) + " frames");

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "tests/processing_harness.h"
+#include "tests/support/HostileValues.h"
+#include "tests/support/ValuesInRange.h"
 #include "tests/vst3_harness.h"
 
 namespace {
@@ -41,31 +43,18 @@ std::pair<std::vector<float>, std::vector<float>> processed(Plugin& plugin,
 }
 
 TEST_P(Vst3Hostile, QueueValuesAreHeldToTheRange) {
-    const reference::ParameterValues defaults = reference::factoryPrograms()[0].values;
-    for (const processing::HostileValue& row : processing::hostileValues()) {
-        for (int32_t frames : {64, 7}) {
-            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(frames) + " frames");
+    testing_support::forEveryHostileValueCall(
+        [this](const testing_support::HostileValueCall& call) {
             Plugin plugin(factory());
             ASSERT_TRUE(plugin);
             ParameterChanges changes;
-            changes.add(static_cast<ParamID>(row.index), 0, row.value);
-            const std::vector<float> silence(static_cast<size_t>(frames), 0.0f);
-            const std::vector<float> quarter = processing::sine(frames, 0.25f);
-            const auto out = processed(plugin, silence, quarter, &changes);
-            reference::ParameterValues expected = defaults;
-            if (row.isNumber) {
-                expected[static_cast<size_t>(row.index)] = row.held;
-            }
-            EXPECT_EQ(reference::bitsOf(processing::stateValue(plugin.processorState(), row.index)),
-                      reference::bitsOf(expected[static_cast<size_t>(row.index)]));
-            EXPECT_TRUE(processing::withinFullScale("silence", out.first));
-            EXPECT_TRUE(processing::withinFullScale("sine", out.second));
-            EXPECT_TRUE(processing::sameBits(
-                "silence", silence, processing::referenceOutput(expected, silence), out.first));
-            EXPECT_TRUE(processing::sameBits(
-                "sine", quarter, processing::referenceOutput(expected, quarter), out.second));
-        }
-    }
+            changes.add(static_cast<ParamID>(call.row.index), 0, call.row.value);
+            const auto out = processed(plugin, call.silence, call.quarter, &changes);
+            EXPECT_EQ(
+                reference::bitsOf(processing::stateValue(plugin.processorState(), call.row.index)),
+                reference::bitsOf(call.expectedValue()));
+            testing_support::expectHeldValuesOutput(call, out.first, out.second);
+        });
 }
 
 // The same values in a saved state: a finite one is held, and processor
@@ -229,7 +218,6 @@ TEST_P(Vst3Hostile, ALyingHostsCountsCostABoundedNumberOfLookups) {
 // the call's length, no sample is NaN, infinite or beyond full scale.
 TEST_P(Vst3Hostile, InRangeValuesNeverGiveASampleBeyondFullScale) {
     std::mt19937 random(0x0575u);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
     Plugin plugin(factory());
     ASSERT_TRUE(plugin);
     for (int round = 0; round < 300; ++round) {
@@ -237,8 +225,7 @@ TEST_P(Vst3Hostile, InRangeValuesNeverGiveASampleBeyondFullScale) {
         ParameterChanges changes;
         const uint32_t changeCount = static_cast<uint32_t>(random() % 12);
         for (uint32_t change = 0; change < changeCount; ++change) {
-            const double value =
-                random() % 8 == 0 ? static_cast<double>(random() % 2) : unit(random);
+            const double value = testing_support::valueInRangeWithEnds<double>(random, 8);
             changes.add(static_cast<ParamID>(random() % 6),
                         static_cast<int32_t>(random() % static_cast<uint32_t>(frames + 1)), value);
         }
