@@ -15,6 +15,7 @@
 
 #include "tests/cli_harness.h"
 #include "tests/cli_shaping_reference.h"
+#include "tests/support/Interleaved.h"
 
 namespace {
 
@@ -104,12 +105,8 @@ TEST(Formats, RenderWithTheSameChangesGivesTheSameSamplesInEveryFormat) {
     const size_t frames = 2100;  // four whole blocks and a short one
     const std::vector<float> left = testSignal(frames, 1.5f, 7u);
     const std::vector<float> right = testSignal(frames, 0.9f, 8u);
-    std::vector<float> interleaved;
-    for (size_t i = 0; i < frames; ++i) {
-        interleaved.push_back(left[i]);
-        interleaved.push_back(right[i]);
-    }
-    writeFloats(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, interleaved);
+    writeFloats(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000,
+                testing_support::interleaved(left, right));
     const std::vector<float> expectedLeft = expectedChannel(left);
     const std::vector<float> expectedRight = expectedChannel(right);
 

@@ -14,6 +14,7 @@
 #include "tests/cli_shaping_reference.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
+#include "tests/support/Interleaved.h"
 
 namespace {
 
@@ -117,12 +118,8 @@ TEST_P(RenderMax, MatchesReferenceSampleForSample) {
     const size_t frames = 1237;
     const std::vector<float> left = testSignal(frames, 1.5f, 1u);
     const std::vector<float> right = testSignal(frames, 0.8f, 2u);
-    std::vector<float> interleaved;
-    for (size_t i = 0; i < frames; ++i) {
-        interleaved.push_back(left[i]);
-        interleaved.push_back(right[i]);
-    }
-    writeFloats(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, interleaved);
+    writeFloats(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000,
+                testing_support::interleaved(left, right));
 
     std::vector<std::string> arguments = {"render", in, out, "--program", "Max"};
     arguments.insert(arguments.end(), c.blockOption.begin(), c.blockOption.end());

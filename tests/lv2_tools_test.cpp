@@ -20,6 +20,7 @@
 
 #include "tests/lv2_harness.h"
 #include "tests/processing_harness.h"
+#include "tests/support/Interleaved.h"
 
 namespace {
 
@@ -90,11 +91,7 @@ bool writeStereo(const std::string& path, const std::vector<float>& left,
     if (file == nullptr) {
         return false;
     }
-    std::vector<float> interleaved;
-    for (size_t i = 0; i < left.size(); ++i) {
-        interleaved.push_back(left[i]);
-        interleaved.push_back(right[i]);
-    }
+    const std::vector<float> interleaved = testing_support::interleaved(left, right);
     const sf_count_t frames = static_cast<sf_count_t>(left.size());
     const bool written = sf_writef_float(file, interleaved.data(), frames) == frames;
     return sf_close(file) == 0 && written;

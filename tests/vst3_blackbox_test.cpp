@@ -1033,46 +1033,34 @@ TEST_P(Vst3Binaries, FlushesApplyChangesAndTouchNoBuffer) {
         ProcessData data{};
         data.symbolicSampleSize = kSample32;
         data.inputParameterChanges = &changes;
+        // A stereo bus each way, of no frames; each form then takes away
+        // or adds what makes it.
+        if (form != Form::noBuses) {
+            data.numInputs = 1;
+            data.numOutputs = 1;
+            data.inputs = &in;
+            data.outputs = &out;
+            in.numChannels = 2;
+            out.numChannels = 2;
+            in.channelBuffers32 = channels;
+            out.channelBuffers32 = channels;
+        }
         switch (form) {
         case Form::noBuses:
+        case Form::zeroFrames:
             break;
         case Form::busesWithoutChannels:
             data.numSamples = frames;
-            data.numInputs = 1;
-            data.numOutputs = 1;
-            data.inputs = &in;
-            data.outputs = &out;
-            in.channelBuffers32 = channels;
-            out.channelBuffers32 = channels;
+            in.numChannels = 0;
+            out.numChannels = 0;
             break;
         case Form::nullChannelArrays:
-            data.numInputs = 1;
-            data.numOutputs = 1;
-            data.inputs = &in;
-            data.outputs = &out;
-            in.numChannels = 2;
-            out.numChannels = 2;
+            in.channelBuffers32 = nullptr;
+            out.channelBuffers32 = nullptr;
             break;
         case Form::nullChannels:
             data.numSamples = frames;
-            data.numInputs = 1;
-            data.numOutputs = 1;
-            data.inputs = &in;
-            data.outputs = &out;
-            in.numChannels = 2;
-            out.numChannels = 2;
-            in.channelBuffers32 = channels;
             out.channelBuffers32 = nullChannels;
-            break;
-        case Form::zeroFrames:
-            data.numInputs = 1;
-            data.numOutputs = 1;
-            data.inputs = &in;
-            data.outputs = &out;
-            in.numChannels = 2;
-            out.numChannels = 2;
-            in.channelBuffers32 = channels;
-            out.channelBuffers32 = channels;
             break;
         }
         ASSERT_EQ(plugin.processor->process(data), kResultOk);
