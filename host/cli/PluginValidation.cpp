@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "host/HostedPlugin.h"
 #include "host/RealtimeCounting.h"
+#include "host/cli/CheckReport.h"
 #include "host/cli/IsolatedRun.h"
 
 namespace ostrel::cli {
@@ -70,6 +70,10 @@ private:
     std::vector<std::vector<float>> in_;
     std::vector<std::vector<float>> out_;
 };
+
+void append(Problems& problems, const Problems& more) {
+    problems.insert(problems.end(), more.begin(), more.end());
+}
 
 std::unique_ptr<HostedPlugin> openOrReport(const std::string& path, Problems& problems) {
     std::string error;
@@ -188,11 +192,9 @@ Problems blockSizes(HostedPlugin& plugin) {
     for (bool inPlace : {false, true}) {
         for (int32_t frames : sizes) {
             audio.fillNoise(random);
-            for (const std::string& p :
-                 audio.process(plugin, frames, inPlace, {},
-                               std::to_string(frames) + " frames" + (inPlace ? " in place" : ""))) {
-                problems.push_back(p);
-            }
+            append(problems, audio.process(plugin, frames, inPlace, {},
+                                           std::to_string(frames) + " frames" +
+                                               (inPlace ? " in place" : "")));
         }
     }
     plugin.deactivate();
@@ -276,12 +278,9 @@ Problems changesAtEveryOffset(HostedPlugin& plugin) {
             audio.fillNoise(random);
             const std::vector<TimedChange> changes = {
                 {offset, static_cast<uint32_t>(index), value(random)}};
-            for (const std::string& p :
-                 audio.process(plugin, 64, false, changes,
-                               "parameter " + std::to_string(index) + " changed at frame " +
-                                   std::to_string(offset))) {
-                problems.push_back(p);
-            }
+            append(problems, audio.process(plugin, 64, false, changes,
+                                           "parameter " + std::to_string(index) +
+                                               " changed at frame " + std::to_string(offset)));
         }
     }
     plugin.deactivate();
@@ -296,10 +295,7 @@ Problems activationCycles(HostedPlugin& plugin) {
         plugin.prepare(cycle % 2 == 0 ? 44100.0 : 96000.0, 512);
         if (!plugin.activate()) return {"cycle " + std::to_string(cycle) + ": refused to activate"};
         audio.fillNoise(random);
-        for (const std::string& p :
-             audio.process(plugin, 512, false, {}, "cycle " + std::to_string(cycle))) {
-            problems.push_back(p);
-        }
+        append(problems, audio.process(plugin, 512, false, {}, "cycle " + std::to_string(cycle)));
         plugin.deactivate();
     }
     return problems;
@@ -330,9 +326,7 @@ Problems stateRoundTrip(HostedPlugin& plugin) {
     if (!plugin.activate()) return {"refused to activate after a corrupt state"};
     StereoAudio audio(256);
     audio.fillNoise(random);
-    for (const std::string& p : audio.process(plugin, 256, false, {}, "after a corrupt state")) {
-        problems.push_back(p);
-    }
+    append(problems, audio.process(plugin, 256, false, {}, "after a corrupt state"));
     plugin.deactivate();
     return problems;
 }
@@ -360,32 +354,10 @@ Problems loadCycles(const std::string& path) {
     return problems;
 }
 
-class Report {
-public:
-    void check(const std::string& name, const Problems& problems) {
-        (problems.empty() ? passed_ : failed_) += 1;
-        std::printf("%s  %s\n", problems.empty() ? "PASS" : "FAIL", name.c_str());
-        const size_t shown = std::min<size_t>(problems.size(), 6);
-        for (size_t i = 0; i < shown; ++i) std::printf("        %s\n", problems[i].c_str());
-        if (problems.size() > shown) {
-            std::printf("        ... and %zu more\n", problems.size() - shown);
-        }
-        std::fflush(stdout);
-    }
-    int finish() const {
-        std::printf("%d passed, %d failed\n", passed_, failed_);
-        return failed_ == 0 ? 0 : 1;
-    }
-
-private:
-    int passed_ = 0;
-    int failed_ = 0;
-};
-
 }  // namespace
 
 int validatePlugin(const std::string& path, std::chrono::seconds timeout) {
-    Report report;
+    CheckReport report;
     // Each check opens the plug-in afresh in a process of its own.
     const auto isolated = [&](const std::function<Problems(HostedPlugin&)>& check) {
         return runIsolated(

@@ -17,6 +17,7 @@
 #include "host/EffectSession.h"
 #include "host/HostCallback.h"
 #include "host/ModuleLibrary.h"
+#include "host/cli/CheckReport.h"
 #include "host/cli/HostedEffect.h"
 #include "host/cli/InfoCommand.h"
 #include "host/cli/IsolatedRun.h"
@@ -400,36 +401,6 @@ private:
     const ostrel::host::ModuleLibrary& library_;
 };
 
-class Report {
-public:
-    void check(const std::string& name, const Problems& problems) {
-        if (problems.empty()) {
-            ++passed_;
-            std::printf("PASS  %s\n", name.c_str());
-        } else {
-            ++failed_;
-            std::printf("FAIL  %s\n", name.c_str());
-            const size_t shown = std::min<size_t>(problems.size(), 6);
-            for (size_t i = 0; i < shown; ++i) {
-                std::printf("        %s\n", problems[i].c_str());
-            }
-            if (problems.size() > shown) {
-                std::printf("        ... and %zu more\n", problems.size() - shown);
-            }
-        }
-        std::fflush(stdout);
-    }
-
-    int finish() const {
-        std::printf("%d passed, %d failed\n", passed_, failed_);
-        return failed_ == 0 ? 0 : 1;
-    }
-
-private:
-    int passed_ = 0;
-    int failed_ = 0;
-};
-
 std::string plural(int32_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -499,7 +470,7 @@ int runValidate(const ValidateOptions& options) {
     if (ostrel::host::formatOfPath(path.string()) != ostrel::host::PluginFormat::vst2) {
         return validatePlugin(path.string(), std::chrono::seconds(options.timeoutSeconds));
     }
-    Report report;
+    CheckReport report;
     ostrel::host::HostCallback::setProcessLevel(ostrel::host::ProcessLevel::realtime);
     const IsolatedChecks checks(path.string(), std::chrono::seconds(options.timeoutSeconds));
 
