@@ -20,7 +20,6 @@ namespace testing_support {
 // range (a NaN leaves the parameter as it was).
 struct HostileValueCall {
     const processing::HostileValue& row;
-    int32_t frames;
     std::vector<float> silence;
     std::vector<float> quarter;
     reference::ParameterValues expected;
@@ -37,8 +36,7 @@ void forEveryHostileValueCall(Check check) {
     for (const processing::HostileValue& row : processing::hostileValues()) {
         for (int32_t frames : {64, 7}) {
             SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(frames) + " frames");
-            HostileValueCall call{row, frames,
-                                  std::vector<float>(static_cast<size_t>(frames), 0.0f),
+            HostileValueCall call{row, std::vector<float>(static_cast<size_t>(frames), 0.0f),
                                   processing::sine(frames, 0.25f), defaults};
             if (row.isNumber) {
                 call.expected[call.index()] = row.held;
