@@ -9,11 +9,9 @@
 # loading its binary, so the Windows package's bundle is checked here too.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable WORK_DIR URI)
-    if(NOT DEFINED ${variable})
-        message(FATAL_ERROR "CheckLv2Package.cmake needs -D${variable}=...")
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/CheckSupport.cmake)
+
+ostrel_require_arguments(CheckLv2Package.cmake WORK_DIR URI)
 if(NOT DEFINED BUILD_DIR AND NOT DEFINED ARCHIVE)
     message(FATAL_ERROR "CheckLv2Package.cmake needs -DBUILD_DIR=... or -DARCHIVE=...")
 endif()
@@ -24,9 +22,8 @@ if(NOT DEFINED BINARY)
     set(BINARY ostrel_lv2.so)
 endif()
 
-find_program(LV2INFO lv2info)
-if(NOT LV2INFO)
-    message("missing package: lilv-utils")
+ostrel_find_lv2info(lv2info)
+if(NOT lv2info)
     return()
 endif()
 
@@ -57,9 +54,6 @@ file(COPY ${bundles} DESTINATION ${WORK_DIR}/home/.lv2)
 
 set(ENV{HOME} ${WORK_DIR}/home)
 unset(ENV{LV2_PATH})
-execute_process(COMMAND ${LV2INFO} ${URI} OUTPUT_VARIABLE info ERROR_VARIABLE errors RESULT_VARIABLE status)
-string(FIND "${info}" "Binary:            file://${WORK_DIR}/home/.lv2/ostrel.lv2/${BINARY}\n" at)
-if(NOT status EQUAL 0 OR at EQUAL -1)
-    message(FATAL_ERROR "lv2info ${URI} with HOME=${WORK_DIR}/home (status ${status}):\n${info}${errors}")
-endif()
+ostrel_expect_lv2_binary(${lv2info} ${URI} ${WORK_DIR}/home/.lv2/ostrel.lv2/${BINARY}
+    "HOME=${WORK_DIR}/home")
 message(STATUS "${URI} found in the package's bundle in ~/.lv2, binary ${BINARY}")

@@ -1,9 +1,10 @@
-# cmake -DOBJDUMP=... -DMODULE=path/ostrel.dll -P CheckWindowsModule.cmake
+# cmake -DOBJDUMP=... -DMODULE=path/ostrel.dll [-DEXPORTS=name;... -DALIASES=N]
+#       -P CheckWindowsModule.cmake
 #
-# Fails unless the DLL exports exactly VSTPluginMain and main, both at one
-# address, and imports from system DLLs only (KERNEL32 and the C runtime): no
-# MinGW runtime DLL may be needed to load it. With -DEXPORTS=name;... the DLL
-# must export exactly those instead (a module of another format).
+# Fails unless the DLL exports exactly EXPORTS, N of them second names of
+# another (at its address), and imports from system DLLs only (KERNEL32 and
+# the C runtime): no MinGW runtime DLL may be needed to load it. Without
+# EXPORTS: the VST 2 module's, VSTPluginMain and main at one address.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE}
@@ -38,21 +39,21 @@ message(STATUS "exports: ${exports}")
 message(STATUS "export addresses: ${addresses}")
 message(STATUS "imports: ${imports}")
 
-list(SORT exports)
-if(DEFINED EXPORTS)
-    set(expected ${EXPORTS})
-    list(SORT expected)
-    if(NOT exports STREQUAL expected)
-        message(FATAL_ERROR "exports are '${exports}', not exactly '${expected}'")
-    endif()
-elseif(NOT exports STREQUAL "VSTPluginMain;main")
-    message(FATAL_ERROR "exports are '${exports}', not exactly VSTPluginMain and main")
+if(NOT DEFINED EXPORTS)
+    set(EXPORTS VSTPluginMain main)
+    set(ALIASES 1)
+elseif(NOT DEFINED ALIASES)
+    set(ALIASES 0)
 endif()
-list(LENGTH addresses address_count)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckSupport.cmake)
+ostrel_expect_same_names("exports" "${exports}" "${EXPORTS}")
+list(LENGTH exports export_count)
 list(REMOVE_DUPLICATES addresses)
 list(LENGTH addresses distinct_addresses)
-if(NOT DEFINED EXPORTS AND (NOT address_count EQUAL 2 OR NOT distinct_addresses EQUAL 1))
-    message(FATAL_ERROR "the two exports do not share one address: ${addresses}")
+math(EXPR expected_addresses "${export_count} - ${ALIASES}")
+if(NOT distinct_addresses EQUAL expected_addresses)
+    message(FATAL_ERROR "${export_count} exports, ${ALIASES} of them second names, stand at "
+                        "${distinct_addresses} addresses, not ${expected_addresses}: ${addresses}")
 endif()
 if(NOT imports)
     message(FATAL_ERROR "no import table found")

@@ -1,6 +1,7 @@
 # Shared by the stages that work in a Debian root made with debootstrap
-# (55-debian, 56-install: Debian 12; 70-debian11: Debian 11). Source it
-# after scripts/lib.sh; everything here needs root.
+# (55-debian, 56-install: Debian 12; 70-debian11: Debian 11) and
+# scripts/in-root.sh. Source it after scripts/lib.sh; everything here needs
+# root.
 #
 # A root is cached in CACHE/root: CACHE/root.ready is written only after a
 # complete set-up and holds the recipe it was made from; a root without it,
@@ -115,6 +116,15 @@ fresh_overlay() {
     mkdir -p "$run/upper" "$run/work" "$run/merged"
     mount -t overlay overlay -o "lowerdir=$lower,upperdir=$run/upper,workdir=$run/work" "$run/merged"
     bind_systems "$run/merged"
+}
+
+# root_stage STAGE WHY CACHE: the start of a stage that works in a root
+# below CACHE: skipped unless run by root (stage_needs_root, which says
+# WHY), its start time in $stage_start, then root_stage_begin CACHE.
+root_stage() {
+    stage_needs_root "$1" "$2"
+    stage_start=$SECONDS
+    root_stage_begin "$3"
 }
 
 # root_stage_begin CACHE: what a stage working in a root below CACHE does

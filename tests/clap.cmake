@@ -7,37 +7,13 @@ endif()
 
 # Twins forced to one kernel each, as the VST 2 module's: the processing
 # tests run every kernel the processor can run.
-foreach(kernel IN ITEMS Portable Avx Avx512)
-    string(TOLOWER ${kernel} lower)
-    string(TOUPPER ${kernel} upper)
-    ostrel_add_clap_module(ostrel_clap_${lower} OSTREL_FORCE_${upper})
-    set_target_properties(ostrel_clap_${lower} PROPERTIES
-        OUTPUT_NAME Ostrel${kernel}
-        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/clap-kernels)
-endforeach()
+ostrel_add_kernel_twins(clap ostrel_clap)
 
 add_library(ostrel_clap_harness STATIC clap_harness.cpp)
 target_link_libraries(ostrel_clap_harness PUBLIC ostrel_test_support ostrel_host GTest::gtest)
 target_include_directories(ostrel_clap_harness PUBLIC ${PROJECT_SOURCE_DIR})
-if(WIN32)
-    # Relative to the test programs, which all sit in this folder.
-    set(clap_path_base ${CMAKE_CURRENT_BINARY_DIR})
-    target_compile_definitions(ostrel_clap_harness PRIVATE
-        OSTREL_CLAP_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_clap>,${clap_path_base}>"
-        OSTREL_CLAP_PORTABLE_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_clap_portable>,${clap_path_base}>"
-        OSTREL_CLAP_AVX_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_clap_avx>,${clap_path_base}>"
-        OSTREL_CLAP_AVX512_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_clap_avx512>,${clap_path_base}>"
-        OSTREL_MODULE_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel>,${clap_path_base}>"
-        OSTREL_PORTABLE_MODULE_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_portable>,${clap_path_base}>")
-else()
-    target_compile_definitions(ostrel_clap_harness PRIVATE
-        OSTREL_CLAP_PATH="$<TARGET_FILE:ostrel_clap>"
-        OSTREL_CLAP_PORTABLE_PATH="$<TARGET_FILE:ostrel_clap_portable>"
-        OSTREL_CLAP_AVX_PATH="$<TARGET_FILE:ostrel_clap_avx>"
-        OSTREL_CLAP_AVX512_PATH="$<TARGET_FILE:ostrel_clap_avx512>"
-        OSTREL_MODULE_PATH="$<TARGET_FILE:ostrel>"
-        OSTREL_PORTABLE_MODULE_PATH="$<TARGET_FILE:ostrel_portable>")
-endif()
+ostrel_kernel_paths(ostrel_clap_harness ostrel_clap OSTREL_CLAP_ PATH)
+ostrel_kernel_paths(ostrel_clap_harness ostrel OSTREL_ MODULE_PATH)
 ostrel_warnings(ostrel_clap_harness)
 
 # ostrel_clap_test(NAME SOURCES...): a test program that reaches the plug-in
@@ -48,8 +24,6 @@ function(ostrel_clap_test name)
     target_link_libraries(${name} PRIVATE ostrel_clap_harness ostrel_processing_harness
                                           GTest::gtest_main)
     ostrel_warnings(${name})
-    add_dependencies(${name} ostrel_clap ostrel_clap_portable ostrel_clap_avx ostrel_clap_avx512
-                             ostrel ostrel_portable ostrel_avx ostrel_avx512)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -67,16 +41,6 @@ ostrel_clap_test(ostrel_clap_tests
 ostrel_clap_test(ostrel_clap_threads_tests clap_threads_test.cpp)
 find_package(Threads REQUIRED)
 target_link_libraries(ostrel_clap_threads_tests PRIVATE Threads::Threads)
-
-if(WIN32)
-    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump REQUIRED)
-    foreach(module ostrel_clap ostrel_clap_portable ostrel_clap_avx ostrel_clap_avx512)
-        add_test(NAME WindowsModule.ExportsAndImports.${module}
-            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
-                    -DEXPORTS=clap_entry
-                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsModule.cmake)
-    endforeach()
-endif()
 
 # What follows replaces the C library's allocator, runs programs that are
 # not this project's, or needs the build machine: not for a sanitized build

@@ -4,17 +4,44 @@ if(NOT TARGET ostrel_cli)
     return()
 endif()
 
-# The test effect in tests/fixtures, built once clean and once for each
-# deliberate fault.
-function(ostrel_test_effect variant)
-    set(name test_effect_${variant})
-    add_library(${name} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/TestEffect.cpp)
+# ostrel_test_fixture(KIND VARIANT SOURCE SUFFIX [definitions...] [LINK option...]):
+# test_KIND_VARIANT, a small plug-in of tests/fixtures built from SOURCE as
+# a module's code is, named with SUFFIX (empty: the platform's), in the
+# fixtures folder; each deliberate fault a definition.
+function(ostrel_test_fixture kind variant source suffix)
+    cmake_parse_arguments(PARSE_ARGV 4 fixture "" "" "LINK")
+    set(name test_${kind}_${variant})
+    add_library(${name} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/${source})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_compile_definitions(${name} PRIVATE ${ARGN})
+    target_compile_definitions(${name} PRIVATE ${fixture_UNPARSED_ARGUMENTS})
+    target_link_options(${name} PRIVATE ${fixture_LINK})
     ostrel_module_code(${name})
     set_target_properties(${name} PROPERTIES PREFIX ""
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+    if(suffix)
+        set_target_properties(${name} PROPERTIES SUFFIX ${suffix})
+    endif()
     list(APPEND OSTREL_TEST_EFFECTS ${name})
+    set(OSTREL_TEST_EFFECTS ${OSTREL_TEST_EFFECTS} PARENT_SCOPE)
+endfunction()
+
+# The test effect (VST 2), built once clean and once for each deliberate fault.
+function(ostrel_test_effect variant)
+    ostrel_test_fixture(effect ${variant} TestEffect.cpp "" ${ARGN})
+    set(OSTREL_TEST_EFFECTS ${OSTREL_TEST_EFFECTS} PARENT_SCOPE)
+endfunction()
+
+# The small CLAP effect, clean and once for each fault, for the validator's
+# checks of the formats other than VST 2.
+function(ostrel_test_clap variant)
+    ostrel_test_fixture(clap ${variant} TestClapPlugin.cpp .clap ${ARGN})
+    set(OSTREL_TEST_EFFECTS ${OSTREL_TEST_EFFECTS} PARENT_SCOPE)
+endfunction()
+
+# The small VST 3 effect, the binary itself named .vst3, clean and once for
+# each fault.
+function(ostrel_test_vst3 variant)
+    ostrel_test_fixture(vst3 ${variant} TestVst3Plugin.cpp .vst3 ${ARGN})
     set(OSTREL_TEST_EFFECTS ${OSTREL_TEST_EFFECTS} PARENT_SCOPE)
 endfunction()
 
@@ -31,21 +58,6 @@ ostrel_test_effect(crash TEST_EFFECT_CRASH)
 ostrel_test_effect(hang TEST_EFFECT_HANG)
 ostrel_test_effect(recording TEST_EFFECT_RECORD)
 
-# The small CLAP effect in tests/fixtures, clean and once for each fault,
-# for the validator's checks of the formats other than VST 2.
-function(ostrel_test_clap variant)
-    cmake_parse_arguments(PARSE_ARGV 1 FIXTURE "" "" "LINK")
-    set(name test_clap_${variant})
-    add_library(${name} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/TestClapPlugin.cpp)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_compile_definitions(${name} PRIVATE ${FIXTURE_UNPARSED_ARGUMENTS})
-    target_link_options(${name} PRIVATE ${FIXTURE_LINK})
-    ostrel_module_code(${name})
-    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".clap"
-        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
-    list(APPEND OSTREL_TEST_EFFECTS ${name})
-    set(OSTREL_TEST_EFFECTS ${OSTREL_TEST_EFFECTS} PARENT_SCOPE)
-endfunction()
 ostrel_test_clap(clean)
 ostrel_test_clap(nan TEST_CLAP_NAN_OUTPUT)
 ostrel_test_clap(one_output TEST_CLAP_ONE_OUTPUT)
@@ -57,26 +69,13 @@ ostrel_test_clap(no_vendor TEST_CLAP_NO_VENDOR)
 ostrel_test_clap(nan_after_change TEST_CLAP_NAN_AFTER_CHANGE)
 ostrel_test_clap(one_activation TEST_CLAP_ONE_ACTIVATION)
 ostrel_test_clap(four_instances TEST_CLAP_FOUR_INSTANCES)
-# Kept mapped after dlclose, so that what init and deinit leave behind
-# meets the next load, as with a module a host cannot unload.
 ostrel_test_clap(locale_text TEST_CLAP_LOCALE_TEXT)
 ostrel_test_clap(allocates TEST_CLAP_ALLOCATES)
 ostrel_test_clap(locks TEST_CLAP_LOCKS)
+# Kept mapped after dlclose, so that what init and deinit leave behind
+# meets the next load, as with a module a host cannot unload.
 ostrel_test_clap(one_load TEST_CLAP_ONE_LOAD LINK -Wl,-z,nodelete)
 
-# The small VST 3 effect in tests/fixtures, the binary itself named .vst3,
-# clean and once for each fault.
-function(ostrel_test_vst3 variant)
-    set(name test_vst3_${variant})
-    add_library(${name} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/TestVst3Plugin.cpp)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_compile_definitions(${name} PRIVATE ${ARGN})
-    ostrel_module_code(${name})
-    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".vst3"
-        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
-    list(APPEND OSTREL_TEST_EFFECTS ${name})
-    set(OSTREL_TEST_EFFECTS ${OSTREL_TEST_EFFECTS} PARENT_SCOPE)
-endfunction()
 ostrel_test_vst3(clean)
 ostrel_test_vst3(nan TEST_VST3_NAN_OUTPUT)
 ostrel_test_vst3(refuses_state TEST_VST3_REFUSES_STATE)

@@ -15,8 +15,8 @@ ostrel_blackbox_test(ostrel_lifetime_tests lifetime_instances_test.cpp)
 # with allocation functions that fail on demand.
 if(NOT OSTREL_BLACKBOX_ONLY)
     ostrel_whitebox_test(ostrel_lifetime_oom_tests lifetime_oom_test.cpp
-        ${PROJECT_SOURCE_DIR}/frame/Entry.cpp
-        ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
+        ${PROJECT_SOURCE_DIR}/frame/Entry.cpp)
+    target_link_libraries(ostrel_lifetime_oom_tests PRIVATE ostrel_kernel_shipped)
     target_compile_definitions(ostrel_lifetime_oom_tests PRIVATE OSTREL_ENTRY_IN_PROGRAM)
 endif()
 

@@ -14,33 +14,15 @@ endif()
 # The same adapter forced to one kernel each: every test runs the portable
 # twin beside the shipped binary, and the processing tests run every kernel
 # the processor can run.
-foreach(kernel IN ITEMS portable avx avx512)
-    string(TOUPPER ${kernel} upper)
-    ostrel_add_lv2_module(ostrel_lv2_${kernel} OSTREL_FORCE_${upper})
-    set_target_properties(ostrel_lv2_${kernel} PROPERTIES
-        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-endforeach()
+ostrel_add_kernel_twins(lv2 ostrel_lv2)
 
 add_library(ostrel_lv2_harness STATIC lv2_harness.cpp)
 target_link_libraries(ostrel_lv2_harness PUBLIC ostrel_host ostrel_test_support GTest::gtest)
 target_include_directories(ostrel_lv2_harness PUBLIC ${PROJECT_SOURCE_DIR})
 target_include_directories(ostrel_lv2_harness SYSTEM PUBLIC ${OSTREL_LV2_INCLUDE_DIR})
-if(WIN32)
-    # Relative to the test programs, which all sit in this folder.
-    target_compile_definitions(ostrel_lv2_harness PRIVATE
-        OSTREL_LV2_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_lv2>,${CMAKE_CURRENT_BINARY_DIR}>"
-        OSTREL_LV2_PORTABLE_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_lv2_portable>,${CMAKE_CURRENT_BINARY_DIR}>"
-        OSTREL_LV2_AVX_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_lv2_avx>,${CMAKE_CURRENT_BINARY_DIR}>"
-        OSTREL_LV2_AVX512_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_lv2_avx512>,${CMAKE_CURRENT_BINARY_DIR}>"
-        OSTREL_LV2_BUNDLE_FOLDER="$<PATH:RELATIVE_PATH,${PROJECT_BINARY_DIR}/lv2,${CMAKE_CURRENT_BINARY_DIR}>")
-else()
-    target_compile_definitions(ostrel_lv2_harness PRIVATE
-        OSTREL_LV2_BINARY_PATH="$<TARGET_FILE:ostrel_lv2>"
-        OSTREL_LV2_PORTABLE_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_portable>"
-        OSTREL_LV2_AVX_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_avx>"
-        OSTREL_LV2_AVX512_BINARY_PATH="$<TARGET_FILE:ostrel_lv2_avx512>"
-        OSTREL_LV2_BUNDLE_FOLDER="${PROJECT_BINARY_DIR}/lv2")
-endif()
+ostrel_kernel_paths(ostrel_lv2_harness ostrel_lv2 OSTREL_LV2_ BINARY_PATH)
+ostrel_path_definition(bundle_folder OSTREL_LV2_BUNDLE_FOLDER ${PROJECT_BINARY_DIR}/lv2)
+target_compile_definitions(ostrel_lv2_harness PRIVATE ${bundle_folder})
 ostrel_warnings(ostrel_lv2_harness)
 
 # ostrel_lv2_test(NAME SOURCES...): a test program that reaches the plug-in
@@ -50,23 +32,10 @@ function(ostrel_lv2_test name)
     target_link_libraries(${name} PRIVATE ostrel_lv2_harness ostrel_processing_harness
                                           GTest::gtest_main)
     ostrel_warnings(${name})
-    add_dependencies(${name} ostrel_lv2 ostrel_lv2_portable ostrel_lv2_avx ostrel_lv2_avx512
-                             ostrel ostrel_portable ostrel_avx ostrel_avx512)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 ostrel_lv2_test(ostrel_lv2_tests lv2_blackbox_test.cpp lv2_hostile_test.cpp)
-
-# What the Windows binaries export and import, as objdump -p shows it.
-if(WIN32)
-    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump REQUIRED)
-    foreach(module ostrel_lv2 ostrel_lv2_portable ostrel_lv2_avx ostrel_lv2_avx512)
-        add_test(NAME WindowsModule.ExportsAndImports.${module}
-            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
-                    -DEXPORTS=lv2_descriptor
-                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsModule.cmake)
-    endforeach()
-endif()
 
 # A cross build (aarch64, Windows) runs the binary's own tests above under
 # its emulator (qemu, Wine); what follows needs the build machine's lilv and LV2 tools.

@@ -9,5 +9,5 @@ endif()
 ostrel_whitebox_test(ostrel_model_tests
     model_changes_test.cpp
     model_state_test.cpp
-    model_text_test.cpp
-    ${PROJECT_SOURCE_DIR}/effect/WidePathSelection.cpp)
+    model_text_test.cpp)
+target_link_libraries(ostrel_model_tests PRIVATE ostrel_kernel_shipped)

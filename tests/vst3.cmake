@@ -8,29 +8,12 @@
 # The same adapter forced to one kernel each, in bundle folders of their
 # own, as the VST 2 module's twins: the processing tests run every kernel the
 # processor can run.
-foreach(kernel IN ITEMS portable avx avx512)
-    string(TOUPPER ${kernel} upper)
-    ostrel_add_vst3_module(ostrel_vst3_${kernel}
-        ${CMAKE_CURRENT_BINARY_DIR}/vst3-${kernel}/Ostrel.vst3 OSTREL_FORCE_${upper})
-endforeach()
+ostrel_add_kernel_twins(vst3 ostrel_vst3)
 
 add_library(ostrel_vst3_harness STATIC vst3_harness.cpp)
 target_link_libraries(ostrel_vst3_harness PUBLIC ostrel_test_support ostrel_host GTest::gtest)
 target_include_directories(ostrel_vst3_harness PUBLIC ${PROJECT_SOURCE_DIR})
-if(WIN32)
-    # Relative to the test programs, which all sit in this folder.
-    target_compile_definitions(ostrel_vst3_harness PRIVATE
-        OSTREL_VST3_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3>,${CMAKE_CURRENT_BINARY_DIR}>"
-        OSTREL_VST3_PORTABLE_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3_portable>,${CMAKE_CURRENT_BINARY_DIR}>"
-        OSTREL_VST3_AVX_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3_avx>,${CMAKE_CURRENT_BINARY_DIR}>"
-        OSTREL_VST3_AVX512_BINARY_PATH="$<PATH:RELATIVE_PATH,$<TARGET_FILE:ostrel_vst3_avx512>,${CMAKE_CURRENT_BINARY_DIR}>")
-else()
-    target_compile_definitions(ostrel_vst3_harness PRIVATE
-        OSTREL_VST3_BINARY_PATH="$<TARGET_FILE:ostrel_vst3>"
-        OSTREL_VST3_PORTABLE_BINARY_PATH="$<TARGET_FILE:ostrel_vst3_portable>"
-        OSTREL_VST3_AVX_BINARY_PATH="$<TARGET_FILE:ostrel_vst3_avx>"
-        OSTREL_VST3_AVX512_BINARY_PATH="$<TARGET_FILE:ostrel_vst3_avx512>")
-endif()
+ostrel_kernel_paths(ostrel_vst3_harness ostrel_vst3 OSTREL_VST3_ BINARY_PATH)
 ostrel_warnings(ostrel_vst3_harness)
 # The plug-in's objects carry no type information (the module is built
 # without RTTI), so UndefinedBehaviorSanitizer cannot check their dynamic
@@ -47,26 +30,12 @@ function(ostrel_vst3_test name)
     target_link_libraries(${name} PRIVATE ostrel_vst3_harness ostrel_processing_harness
                                           GTest::gtest_main)
     ostrel_warnings(${name})
-    add_dependencies(${name} ostrel_vst3 ostrel_vst3_portable ostrel_vst3_avx ostrel_vst3_avx512
-                             ostrel ostrel_portable ostrel_avx ostrel_avx512)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 ostrel_vst3_test(ostrel_vst3_tests vst3_blackbox_test.cpp vst3_hostile_test.cpp
     vst3_conventions_test.cpp)
 ostrel_vst3_test(ostrel_vst3_lifetime_tests vst3_lifetime_test.cpp)
-
-# What the Windows binaries export and import, as objdump -p shows it.
-if(WIN32)
-    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump REQUIRED)
-    string(REPLACE ";" "\\;" vst3_exports "${OSTREL_VST3_EXPORTS}")
-    foreach(module ostrel_vst3 ostrel_vst3_portable ostrel_vst3_avx ostrel_vst3_avx512)
-        add_test(NAME WindowsModule.ExportsAndImports.${module}
-            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
-                "-DEXPORTS=${vst3_exports}"
-                -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsModule.cmake)
-    endforeach()
-endif()
 
 if(OSTREL_BLACKBOX_ONLY AND NOT CMAKE_CROSSCOMPILING)
     return()

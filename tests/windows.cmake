@@ -12,15 +12,9 @@ target_include_directories(ostrel_fma_tests PRIVATE ${PROJECT_SOURCE_DIR})
 ostrel_warnings(ostrel_fma_tests)
 gtest_discover_tests(ostrel_fma_tests DISCOVERY_TIMEOUT 60)
 
-# What the DLLs export and import, as objdump -p shows it.
+# What the DLLs export and import is checked with every module's symbols
+# (tests/CMakeLists.txt).
 if(WIN32)
-    find_program(OSTREL_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump REQUIRED)
-    foreach(module ostrel ostrel_portable)
-        add_test(NAME WindowsModule.ExportsAndImports.${module}
-            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OSTREL_OBJDUMP} -DMODULE=$<TARGET_FILE:${module}>
-                -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsModule.cmake)
-    endforeach()
-
     # The release packages that scripts/package.sh makes into build/packages,
     # checked once they are there (test preset windows-packages, label
     # "package"; the windows preset leaves them out).

@@ -12,17 +12,15 @@
 # user, the stage is skipped.
 set -euo pipefail
 source scripts/lib.sh
-stage_needs_root 55-debian "it installs the arm64 build dependencies, runs debootstrap and chroot and mounts into build/debian12"
 source scripts/debian-root.sh
-
-stage_start=$SECONDS
+cache=$PWD/build/debian12
+root_stage 55-debian "it installs the arm64 build dependencies, runs debootstrap and chroot and mounts into build/debian12" \
+    "$cache"
 version=$(sed -n 's/^project(Ostrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 builds=$PWD/build/debian
-cache=$PWD/build/debian12
 run=$cache/run
 merged=$run/merged
 mkdir -p "$builds"
-root_stage_begin "$cache"
 
 # The cross build's dependencies for arm64, as debian/control names them.
 if ! dpkg-checkbuilddeps -aarm64 >/dev/null 2>&1; then

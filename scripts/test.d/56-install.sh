@@ -14,14 +14,11 @@
 # root: run by another user, the stage is skipped.
 set -euo pipefail
 source scripts/lib.sh
-stage_needs_root 56-install "it runs debootstrap and chroot and mounts into build/debian12"
 source scripts/debian-root.sh
-
-stage_start=$SECONDS
 cache=$PWD/build/debian12
+root_stage 56-install "it runs debootstrap and chroot and mounts into build/debian12" "$cache"
 user_run=$cache/install-user
 debian_run=$cache/install-debian
-root_stage_begin "$cache"
 
 # clone_into DIR: a clone of this repository with this work tree's files:
 # what git knows, changed or not yet committed, nothing ignored or built.

@@ -11,13 +11,11 @@
 # skipped.
 set -euo pipefail
 source scripts/lib.sh
-stage_needs_root 70-debian11 "it runs debootstrap and chroot and bind-mounts /proc and /dev into build/debian11/root"
 source scripts/debian-root.sh
-
-stage_start=$SECONDS
 cache=$PWD/build/debian11
+root_stage 70-debian11 "it runs debootstrap and chroot and bind-mounts /proc and /dev into build/debian11/root" \
+    "$cache"
 root=$cache/root
-root_stage_begin "$cache"
 
 # The release module, built or brought up to date.
 cmake --preset release >/dev/null

@@ -23,7 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 state=$root/ostrel/state
 packages=(ostrel ostrel-vst ostrel-lv2 ostrel-vst3 ostrel-clap)
 
-in_root() { "$here/in-root.sh" "$root" "$@"; }
+in_root() { "$here/../../scripts/in-root.sh" "$root" "$@"; }
 fail() {
     echo "FAIL $*"
     exit 1

@@ -15,7 +15,7 @@ rm -rf "${root:?}$home"
 mkdir -p "$root$home"
 
 status=0
-"$here/in-root.sh" "$root" /usr/bin/env HOME="$home" LD_LIBRARY_PATH=/usr/lib/ardour6 \
+"$here/../../scripts/in-root.sh" "$root" /usr/bin/env HOME="$home" LD_LIBRARY_PATH=/usr/lib/ardour6 \
     /usr/lib/ardour6/ardour-vst-scanner -f "$module" || status=$?
 if [ $status -ne 0 ]; then
     echo "FAIL the scanner exited with status $status"
