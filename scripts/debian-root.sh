@@ -120,11 +120,13 @@ fresh_overlay() {
 
 # root_stage STAGE WHY CACHE: the start of a stage that works in a root
 # below CACHE: skipped unless run by root (stage_needs_root, which says
-# WHY), its start time in $stage_start, then root_stage_begin CACHE.
+# WHY); then $cache is CACHE, $stage_start the stage's start, and
+# root_stage_begin CACHE has run.
 root_stage() {
     stage_needs_root "$1" "$2"
     stage_start=$SECONDS
-    root_stage_begin "$3"
+    cache=$3
+    root_stage_begin "$cache"
 }
 
 # root_stage_begin CACHE: what a stage working in a root below CACHE does

@@ -7,27 +7,10 @@ endif()
 
 # Twins forced to one kernel each, as the VST 2 module's: the processing
 # tests run every kernel the processor can run.
-ostrel_add_kernel_twins(clap ostrel_clap)
-
-add_library(ostrel_clap_harness STATIC clap_harness.cpp)
-target_link_libraries(ostrel_clap_harness PUBLIC ostrel_test_support ostrel_host GTest::gtest)
-target_include_directories(ostrel_clap_harness PUBLIC ${PROJECT_SOURCE_DIR})
-ostrel_kernel_paths(ostrel_clap_harness ostrel_clap OSTREL_CLAP_ PATH)
+ostrel_format_harness(clap OSTREL_CLAP_ PATH)
 ostrel_kernel_paths(ostrel_clap_harness ostrel OSTREL_ MODULE_PATH)
-ostrel_warnings(ostrel_clap_harness)
 
-# ostrel_clap_test(NAME SOURCES...): a test program that reaches the plug-in
-# only through clap_entry (and the VST 2 module only through its entry), on
-# every platform.
-function(ostrel_clap_test name)
-    add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE ostrel_clap_harness ostrel_processing_harness
-                                          GTest::gtest_main)
-    ostrel_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
-endfunction()
-
-ostrel_clap_test(ostrel_clap_tests
+ostrel_format_test(clap ostrel_clap_tests
     clap_entry_test.cpp
     clap_processing_test.cpp
     clap_state_test.cpp
@@ -38,7 +21,7 @@ ostrel_clap_test(ostrel_clap_tests
     clap_conventions_test.cpp)
 
 # The thread rules; also run under ThreadSanitizer (scripts/test.d/20-tsan.sh).
-ostrel_clap_test(ostrel_clap_threads_tests clap_threads_test.cpp)
+ostrel_format_test(clap ostrel_clap_threads_tests clap_threads_test.cpp)
 find_package(Threads REQUIRED)
 target_link_libraries(ostrel_clap_threads_tests PRIVATE Threads::Threads)
 
@@ -52,8 +35,8 @@ endif()
 # Heap calls and locks on the audio thread; creation when memory runs out.
 # Each program replaces malloc for itself and the plug-in.
 if(NOT OSTREL_BLACKBOX_ONLY OR NOT CMAKE_CROSSCOMPILING)
-    ostrel_clap_test(ostrel_clap_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp clap_realtime_test.cpp)
-    ostrel_clap_test(ostrel_clap_oom_tests failing_allocation.cpp clap_oom_test.cpp)
+    ostrel_format_test(clap ostrel_clap_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp clap_realtime_test.cpp)
+    ostrel_format_test(clap ostrel_clap_oom_tests failing_allocation.cpp clap_oom_test.cpp)
     foreach(program IN ITEMS ostrel_clap_realtime_tests ostrel_clap_oom_tests)
         set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
         target_link_libraries(${program} PRIVATE ${CMAKE_DL_LIBS})

@@ -14,28 +14,12 @@ endif()
 # The same adapter forced to one kernel each: every test runs the portable
 # twin beside the shipped binary, and the processing tests run every kernel
 # the processor can run.
-ostrel_add_kernel_twins(lv2 ostrel_lv2)
-
-add_library(ostrel_lv2_harness STATIC lv2_harness.cpp)
-target_link_libraries(ostrel_lv2_harness PUBLIC ostrel_host ostrel_test_support GTest::gtest)
-target_include_directories(ostrel_lv2_harness PUBLIC ${PROJECT_SOURCE_DIR})
+ostrel_format_harness(lv2 OSTREL_LV2_ BINARY_PATH)
 target_include_directories(ostrel_lv2_harness SYSTEM PUBLIC ${OSTREL_LV2_INCLUDE_DIR})
-ostrel_kernel_paths(ostrel_lv2_harness ostrel_lv2 OSTREL_LV2_ BINARY_PATH)
 ostrel_path_definition(bundle_folder OSTREL_LV2_BUNDLE_FOLDER ${PROJECT_BINARY_DIR}/lv2)
 target_compile_definitions(ostrel_lv2_harness PRIVATE ${bundle_folder})
-ostrel_warnings(ostrel_lv2_harness)
 
-# ostrel_lv2_test(NAME SOURCES...): a test program that reaches the plug-in
-# only as a host does.
-function(ostrel_lv2_test name)
-    add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE ostrel_lv2_harness ostrel_processing_harness
-                                          GTest::gtest_main)
-    ostrel_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
-endfunction()
-
-ostrel_lv2_test(ostrel_lv2_tests lv2_blackbox_test.cpp lv2_hostile_test.cpp)
+ostrel_format_test(lv2 ostrel_lv2_tests lv2_blackbox_test.cpp lv2_hostile_test.cpp)
 
 # A cross build (aarch64, Windows) runs the binary's own tests above under
 # its emulator (qemu, Wine); what follows needs the build machine's lilv and LV2 tools.
@@ -47,7 +31,7 @@ endif()
 find_path(OSTREL_LILV_INCLUDE_DIR lilv/lilv.h PATH_SUFFIXES lilv-0)
 find_library(OSTREL_LILV_LIBRARY lilv-0)
 if(OSTREL_LILV_INCLUDE_DIR AND OSTREL_LILV_LIBRARY)
-    ostrel_lv2_test(ostrel_lv2_lilv_tests lv2_lilv_test.cpp)
+    ostrel_format_test(lv2 ostrel_lv2_lilv_tests lv2_lilv_test.cpp)
     target_include_directories(ostrel_lv2_lilv_tests SYSTEM PRIVATE ${OSTREL_LILV_INCLUDE_DIR})
     target_link_libraries(ostrel_lv2_lilv_tests PRIVATE ${OSTREL_LILV_LIBRARY})
 else()
@@ -64,8 +48,8 @@ endif()
 
 # Heap calls and locks while connecting and running; instantiation when
 # memory runs out. Each program replaces malloc for itself and the binary.
-ostrel_lv2_test(ostrel_lv2_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp lv2_realtime_test.cpp)
-ostrel_lv2_test(ostrel_lv2_oom_tests failing_allocation.cpp lv2_oom_test.cpp)
+ostrel_format_test(lv2 ostrel_lv2_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp lv2_realtime_test.cpp)
+ostrel_format_test(lv2 ostrel_lv2_oom_tests failing_allocation.cpp lv2_oom_test.cpp)
 foreach(program IN ITEMS ostrel_lv2_realtime_tests ostrel_lv2_oom_tests)
     set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
     target_link_libraries(${program} PRIVATE ${CMAKE_DL_LIBS})
@@ -101,7 +85,7 @@ configure_file(fixtures/lv2-probe/manifest.ttl ${probe_folder}/probe.lv2/manifes
 find_path(OSTREL_SNDFILE_INCLUDE_DIR sndfile.h)
 find_library(OSTREL_SNDFILE_LIBRARY sndfile)
 if(OSTREL_SNDFILE_INCLUDE_DIR AND OSTREL_SNDFILE_LIBRARY)
-    ostrel_lv2_test(ostrel_lv2_tool_tests lv2_tools_test.cpp)
+    ostrel_format_test(lv2 ostrel_lv2_tool_tests lv2_tools_test.cpp)
     add_dependencies(ostrel_lv2_tool_tests test_lv2_partition_probe)
     target_include_directories(ostrel_lv2_tool_tests SYSTEM PRIVATE ${OSTREL_SNDFILE_INCLUDE_DIR})
     target_link_libraries(ostrel_lv2_tool_tests PRIVATE ${OSTREL_SNDFILE_LIBRARY})
@@ -114,19 +98,20 @@ else()
     set_tests_properties(Lv2Apply.Tools PROPERTIES SKIP_REGULAR_EXPRESSION "missing package")
 endif()
 
-# cmake --install puts the bundle under lib/lv2, where lilv finds it.
-add_test(NAME Lv2Install.BundleUnderLibLv2
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
-            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/lv2-install -DURI=urn:tarnwick:ostrel
-            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLv2Install.cmake)
-set_tests_properties(Lv2Install.BundleUnderLibLv2 PROPERTIES
-    SKIP_REGULAR_EXPRESSION "missing package")
-
-# The release package's bundle, copied into ~/.lv2 of a scratch home, is
-# found by lv2info with no LV2_PATH.
-add_test(NAME Lv2Package.BundleLoadsFromHomeLv2
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
-            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/lv2-package -DURI=urn:tarnwick:ostrel
-            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLv2Package.cmake)
-set_tests_properties(Lv2Package.BundleLoadsFromHomeLv2 PROPERTIES
-    SKIP_REGULAR_EXPRESSION "missing package")
+# lv2info finds the plug-in (each check skipped without lilv-utils): where
+# cmake --install puts the bundle, under lib/lv2 (a fresh prefix), and where
+# a user copies the release package's bundle, into ~/.lv2 of a scratch
+# home, with no LV2_PATH.
+foreach(check IN ITEMS "Lv2Install.BundleUnderLibLv2|CheckLv2Install|PREFIX|lv2-install"
+                       "Lv2Package.BundleLoadsFromHomeLv2|CheckLv2Package|WORK_DIR|lv2-package")
+    string(REPLACE "|" ";" check "${check}")
+    list(GET check 0 name)
+    list(GET check 1 script)
+    list(GET check 2 variable)
+    list(GET check 3 folder)
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+                -D${variable}=${CMAKE_CURRENT_BINARY_DIR}/${folder} -DURI=urn:tarnwick:ostrel
+                -P ${PROJECT_SOURCE_DIR}/cmake/${script}.cmake)
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "missing package")
+endforeach()

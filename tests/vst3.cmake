@@ -8,13 +8,7 @@
 # The same adapter forced to one kernel each, in bundle folders of their
 # own, as the VST 2 module's twins: the processing tests run every kernel the
 # processor can run.
-ostrel_add_kernel_twins(vst3 ostrel_vst3)
-
-add_library(ostrel_vst3_harness STATIC vst3_harness.cpp)
-target_link_libraries(ostrel_vst3_harness PUBLIC ostrel_test_support ostrel_host GTest::gtest)
-target_include_directories(ostrel_vst3_harness PUBLIC ${PROJECT_SOURCE_DIR})
-ostrel_kernel_paths(ostrel_vst3_harness ostrel_vst3 OSTREL_VST3_ BINARY_PATH)
-ostrel_warnings(ostrel_vst3_harness)
+ostrel_format_harness(vst3 OSTREL_VST3_ BINARY_PATH)
 # The plug-in's objects carry no type information (the module is built
 # without RTTI), so UndefinedBehaviorSanitizer cannot check their dynamic
 # type when a test calls them through their interfaces, nor can the module
@@ -23,19 +17,9 @@ if(OSTREL_SANITIZE)
     target_compile_options(ostrel_vst3_harness PUBLIC -fno-sanitize=vptr)
 endif()
 
-# ostrel_vst3_test(NAME SOURCES...): a test program that reaches the plug-in
-# only as a host does; the VST 2 modules are there for comparisons.
-function(ostrel_vst3_test name)
-    add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE ostrel_vst3_harness ostrel_processing_harness
-                                          GTest::gtest_main)
-    ostrel_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
-endfunction()
-
-ostrel_vst3_test(ostrel_vst3_tests vst3_blackbox_test.cpp vst3_hostile_test.cpp
+ostrel_format_test(vst3 ostrel_vst3_tests vst3_blackbox_test.cpp vst3_hostile_test.cpp
     vst3_conventions_test.cpp)
-ostrel_vst3_test(ostrel_vst3_lifetime_tests vst3_lifetime_test.cpp)
+ostrel_format_test(vst3 ostrel_vst3_lifetime_tests vst3_lifetime_test.cpp)
 
 if(OSTREL_BLACKBOX_ONLY AND NOT CMAKE_CROSSCOMPILING)
     return()
@@ -46,7 +30,7 @@ endif()
 
 # Heap calls and locks on the audio thread; the program replaces malloc for
 # itself and the binary.
-ostrel_vst3_test(ostrel_vst3_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp vst3_realtime_test.cpp)
+ostrel_format_test(vst3 ostrel_vst3_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp vst3_realtime_test.cpp)
 set_target_properties(ostrel_vst3_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
 target_link_libraries(ostrel_vst3_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
 

@@ -13,9 +13,8 @@
 set -euo pipefail
 source scripts/lib.sh
 source scripts/debian-root.sh
-cache=$PWD/build/debian12
 root_stage 55-debian "it installs the arm64 build dependencies, runs debootstrap and chroot and mounts into build/debian12" \
-    "$cache"
+    "$PWD/build/debian12"
 version=$(sed -n 's/^project(Ostrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 builds=$PWD/build/debian
 run=$cache/run

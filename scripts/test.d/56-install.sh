@@ -15,8 +15,8 @@
 set -euo pipefail
 source scripts/lib.sh
 source scripts/debian-root.sh
-cache=$PWD/build/debian12
-root_stage 56-install "it runs debootstrap and chroot and mounts into build/debian12" "$cache"
+root_stage 56-install "it runs debootstrap and chroot and mounts into build/debian12" \
+    "$PWD/build/debian12"
 user_run=$cache/install-user
 debian_run=$cache/install-debian
 

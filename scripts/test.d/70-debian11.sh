@@ -12,9 +12,8 @@
 set -euo pipefail
 source scripts/lib.sh
 source scripts/debian-root.sh
-cache=$PWD/build/debian11
 root_stage 70-debian11 "it runs debootstrap and chroot and bind-mounts /proc and /dev into build/debian11/root" \
-    "$cache"
+    "$PWD/build/debian11"
 root=$cache/root
 
 # The release module, built or brought up to date.
