@@ -36,8 +36,7 @@ else
     ensure_packages_for compat
 fi
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(jobs)" --target ostrel_cli >/dev/null
+build_preset release ostrel_cli >/dev/null
 ostrel=$root/build/release/ostrel
 
 plugins=()

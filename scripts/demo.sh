@@ -10,8 +10,7 @@ source scripts/lib.sh
 ensure_packages_for demo
 
 echo "Building the module and ostrel (release)..."
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(jobs)" >/dev/null
+build_preset release >/dev/null
 ostrel=build/release/ostrel
 
 out=demo/out

@@ -15,8 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/lib.sh
 ensure_packages_for exhaustive
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(jobs)" --target ostrel_wide_kernel_tests >/dev/null
+build_preset dev ostrel_wide_kernel_tests >/dev/null
 program=$root/build/dev/tests/ostrel_wide_kernel_tests
 cases=$("$program" --gtest_list_tests --gtest_filter='*WideKernelPatterns*' |
     awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')

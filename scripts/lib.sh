@@ -63,6 +63,20 @@ ensure_packages_for() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# build_preset PRESET [TARGET...]: the CMake preset PRESET configured
+# (quietly, but for its errors) and built on every core, whole or only
+# TARGETs.
+build_preset() {
+    local preset=$1
+    shift
+    cmake --preset "$preset" >/dev/null
+    if [ $# -eq 0 ]; then
+        cmake --build --preset "$preset" -j "$(jobs)"
+    else
+        cmake --build --preset "$preset" -j "$(jobs)" --target "$@"
+    fi
+}
+
 # Where a stage's ctest calls write their JUnit reports (--output-junit
 # "$OSTREL_TEST_REPORTS/NAME.xml"): a fresh folder set by scripts/test.sh,
 # build/test-reports for a stage run on its own.

@@ -23,8 +23,7 @@ mkdir -p "$out"
 # with it and compare the bytes.
 echo "$SOURCE_DATE_EPOCH" >"$out/source-date-epoch"
 for preset in release linux-arm64-release windows-release; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$(jobs)"
+    build_preset "$preset"
     (cd "build/$preset" && cpack -B "$out" >/dev/null)
 done
 rm -rf "$out/_CPack_Packages"

@@ -50,10 +50,7 @@ endif()
 # memory runs out. Each program replaces malloc for itself and the binary.
 ostrel_format_test(lv2 ostrel_lv2_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp lv2_realtime_test.cpp)
 ostrel_format_test(lv2 ostrel_lv2_oom_tests failing_allocation.cpp lv2_oom_test.cpp)
-foreach(program IN ITEMS ostrel_lv2_realtime_tests ostrel_lv2_oom_tests)
-    set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
-    target_link_libraries(${program} PRIVATE ${CMAKE_DL_LIBS})
-endforeach()
+ostrel_replaces_allocator(ostrel_lv2_realtime_tests ostrel_lv2_oom_tests)
 
 # lv2_validate on the bundle's Turtle files: no error, no warning. It must
 # fail on a description with faults, or passing proves nothing.

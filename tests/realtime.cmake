@@ -6,10 +6,7 @@
 # Windows, where a program cannot stand in for the C runtime's allocator.
 if(NOT OSTREL_SANITIZE_THREAD AND NOT OSTREL_SANITIZE AND NOT WIN32)
     ostrel_blackbox_test(ostrel_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp realtime_safety_test.cpp)
-    # The module finds the counting functions through the program's dynamic
-    # symbol table.
-    set_target_properties(ostrel_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
-    target_link_libraries(ostrel_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
+    ostrel_replaces_allocator(ostrel_realtime_tests)
 endif()
 
 ostrel_blackbox_test(ostrel_threads_tests threads_parameter_race_test.cpp threads_host_threads_test.cpp)

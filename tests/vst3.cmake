@@ -31,8 +31,7 @@ endif()
 # Heap calls and locks on the audio thread; the program replaces malloc for
 # itself and the binary.
 ostrel_format_test(vst3 ostrel_vst3_realtime_tests ${PROJECT_SOURCE_DIR}/host/RealtimeCounting.cpp vst3_realtime_test.cpp)
-set_target_properties(ostrel_vst3_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
-target_link_libraries(ostrel_vst3_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
+ostrel_replaces_allocator(ostrel_vst3_realtime_tests)
 
 if(OSTREL_BLACKBOX_ONLY)
     return()

@@ -1,8 +1,7 @@
 # The module and the whole GoogleTest suite, warnings as errors.
 set -euo pipefail
 source scripts/lib.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(jobs)"
+build_preset dev
 # A locale with a decimal comma, for the tests that show texts and read them
 # back under one.
 use_decimal_comma_locale "$PWD/build/dev/locale"

@@ -3,8 +3,7 @@
 # halt_on_error=1 (set by the test preset) so that any report fails the stage.
 set -euo pipefail
 source scripts/lib.sh
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$(jobs)" --target ostrel ostrel_portable ostrel_threads_tests \
+build_preset tsan ostrel ostrel_portable ostrel_threads_tests \
     ostrel_clap ostrel_clap_portable ostrel_clap_threads_tests
 run=(ctest --preset tsan --output-junit "$OSTREL_TEST_REPORTS/20-tsan.xml")
 # GCC 12's ThreadSanitizer cannot place its shadow memory when the kernel

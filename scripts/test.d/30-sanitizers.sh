@@ -4,7 +4,6 @@
 # program's exit, and the options come from the asan test preset.
 set -euo pipefail
 source scripts/lib.sh
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$(jobs)"
+build_preset asan
 use_decimal_comma_locale "$PWD/build/asan/locale"
 ctest --preset asan -j "$(jobs)" --output-junit "$OSTREL_TEST_REPORTS/30-sanitizers.xml"

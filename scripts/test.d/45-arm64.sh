@@ -5,8 +5,7 @@
 # and symbol versions of both modules.
 set -euo pipefail
 source scripts/lib.sh
-cmake --preset linux-arm64 >/dev/null
-cmake --build --preset linux-arm64 -j "$(jobs)"
+build_preset linux-arm64
 # A decimal-comma locale for the texts' locale tests, built by the build
 # machine's localedef (the files are the same for aarch64's C library).
 use_decimal_comma_locale "$PWD/build/linux-arm64/locale"

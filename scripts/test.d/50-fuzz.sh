@@ -4,8 +4,7 @@
 # build/fuzz/fuzz/<fuzzer>.run/artifacts. To fuzz longer, see docs/testing.md.
 set -euo pipefail
 source scripts/lib.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(jobs)" --target ostrel_fuzzers
+build_preset fuzz ostrel_fuzzers
 # One fuzzer at a time: each has the machine's attention for its whole run.
 ctest --preset fuzz --output-junit "$OSTREL_TEST_REPORTS/50-fuzz.xml"
 for log in build/fuzz/fuzz/*.run/fuzz.log; do

@@ -4,6 +4,5 @@
 # indirect leak fails.
 set -euo pipefail
 source scripts/lib.sh
-cmake --preset valgrind >/dev/null
-cmake --build --preset valgrind -j "$(jobs)"
+build_preset valgrind
 ctest --preset valgrind -j "$(jobs)" --output-junit "$OSTREL_TEST_REPORTS/60-valgrind.xml"

@@ -6,6 +6,5 @@
 # of that name.
 set -euo pipefail
 source scripts/lib.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(jobs)" --target ostrel_ardour_tests
+build_preset dev ostrel_ardour_tests
 ctest --preset ardour --output-junit "$OSTREL_TEST_REPORTS/65-ardour.xml"

@@ -17,8 +17,7 @@ root_stage 70-debian11 "it runs debootstrap and chroot and bind-mounts /proc and
 root=$cache/root
 
 # The release module, built or brought up to date.
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(jobs)" --target ostrel
+build_preset release ostrel
 
 setup_start=$SECONDS
 debian_root "$cache" bullseye "Debian 11 root" "/usr/bin/g++ /usr/lib/ardour6/ardour-vst-scanner" g++ ardour
