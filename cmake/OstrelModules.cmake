@@ -88,6 +88,9 @@ function(ostrel_add_plugin_module name)
         set(arg_OUTPUT_NAME ${name})
     endif()
     add_library(${name} MODULE ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/base/ModuleRuntime.cpp)
+    # The kernel choice after the layers: its own link to ostrel_effect
+    # would otherwise put that archive first and lay the module out in
+    # another order.
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} ostrel_kernel_${arg_KERNEL})
     if(arg_INCLUDES)
         target_include_directories(${name} SYSTEM PRIVATE ${arg_INCLUDES})
