@@ -69,23 +69,34 @@ struct FrameCoefficients {
 //   multiply, add: the first argument as the instruction's first source, whose
 //     NaN passes on when both are NaN (x86's rule, which the output keeps);
 //   subtract, divide;
-//   lessThan, greaterThan, lessOrEqual: ordered comparisons, false for NaN;
-//   isNaN; either, both: the union and the intersection of two masks;
+//   minimum(a, b): a where a < b, else b, as minps (b when either is NaN);
+//   lessThan, lessOrEqual: ordered comparisons, false for NaN;
+//   negate(v), magnitude(v): v with its sign bit flipped, cleared;
 //   zeroWhere(mask, v): +0.0 where mask holds, v elsewhere;
 //   select(mask, a, b): a where mask holds, b elsewhere;
-//   flipSignWhere(mask, v): v with its sign bit flipped where mask holds;
 //   signFactor(mask): -1.0 where mask holds, +1.0 elsewhere;
 //   constant(value): value in every lane.
+//
+// The steps are shapeScalarSample's, rearranged only where that shortens
+// the chain from sample to output without changing a bit: the product of
+// the negated sample is computed beside the sample's own and the right one
+// picked, and the ceiling is a minimum whose operand order lets a NaN pass
+// exactly where the scalar path lets it pass.
 template <typename Lanes>
 inline typename Lanes::Vector shapeScalarLanes(const FrameCoefficients<Lanes>& c,
                                                typename Lanes::Vector x) {
     using Vector = typename Lanes::Vector;
-    // Strictly negative only: -0 and NaN keep the positive factor.
+    // Strictly negative only: -0 and NaN keep the positive factor and are
+    // multiplied as they are.
     const auto negative = Lanes::lessThan(x, Lanes::constant(0.0f));
-    x = Lanes::flipSignWhere(negative, x);
     const Vector sign = Lanes::signFactor(negative);
-    Vector m = Lanes::multiply(x, c.inputGain);
+    Vector m = Lanes::select(negative, Lanes::multiply(Lanes::negate(x), c.inputGain),
+                             Lanes::multiply(x, c.inputGain));
     m = Lanes::zeroWhere(Lanes::lessThan(m, Lanes::constant(kScalarThresholdAsFloat)), m);
+    // The sample after its sign is taken off is at most the largest float
+    // exactly where its magnitude is: NaN and both infinities are not.
+    const auto finite =
+        Lanes::lessOrEqual(Lanes::magnitude(x), Lanes::constant(kLargestFiniteFloat));
     const Vector y1 = Lanes::divide(m, Lanes::add(m, c.knee));
     const Vector y2 =
         Lanes::divide(Lanes::multiply(c.scale, m), Lanes::add(m, Lanes::constant(0.5f)));
@@ -93,12 +104,10 @@ inline typename Lanes::Vector shapeScalarLanes(const FrameCoefficients<Lanes>& c
     Vector z = Lanes::add(Lanes::multiply(Lanes::subtract(y, m), c.wet), m);
     z = Lanes::multiply(z, c.outputGain);
     // Full scale above it, and for a finite sample whose shaping overflowed
-    // into NaN; a NaN or infinite sample's NaN passes.
+    // into NaN; a NaN or infinite sample's NaN passes. min(z, 1) gives 1.0
+    // for a NaN z, min(1, z) gives z; both give z up to 1.0 and 1.0 above.
     const Vector one = Lanes::constant(1.0f);
-    const auto limited = Lanes::either(
-        Lanes::greaterThan(z, one),
-        Lanes::both(Lanes::isNaN(z), Lanes::lessOrEqual(x, Lanes::constant(kLargestFiniteFloat))));
-    z = Lanes::select(limited, one, z);
+    z = Lanes::select(finite, Lanes::minimum(z, one), Lanes::minimum(one, z));
     return Lanes::multiply(z, sign);
 }
 

@@ -473,21 +473,21 @@ struct Avx512ScalarLanes {
     }
     static Vector subtract(Vector a, Vector b) { return _mm512_sub_ps(a, b); }
     static Vector divide(Vector a, Vector b) { return _mm512_div_ps(a, b); }
+    static Vector minimum(Vector a, Vector b) { return _mm512_min_ps(a, b); }
     static Mask lessThan(Vector a, Vector b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OS); }
-    static Mask greaterThan(Vector a, Vector b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OS); }
     static Mask lessOrEqual(Vector a, Vector b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OS); }
-    static Mask isNaN(Vector v) { return _mm512_cmp_ps_mask(v, v, _CMP_UNORD_Q); }
-    static Mask either(Mask a, Mask b) { return static_cast<Mask>(a | b); }
-    static Mask both(Mask a, Mask b) { return static_cast<Mask>(a & b); }
+    static Vector negate(Vector v) {
+        return _mm512_castsi512_ps(_mm512_xor_si512(
+            _mm512_castps_si512(v), _mm512_set1_epi32(static_cast<int>(0x80000000u))));
+    }
+    static Vector magnitude(Vector v) {
+        return _mm512_castsi512_ps(_mm512_andnot_si512(
+            _mm512_set1_epi32(static_cast<int>(0x80000000u)), _mm512_castps_si512(v)));
+    }
     static Vector zeroWhere(Mask mask, Vector v) {
         return _mm512_maskz_mov_ps(static_cast<Mask>(~mask), v);
     }
     static Vector select(Mask mask, Vector a, Vector b) { return _mm512_mask_blend_ps(mask, b, a); }
-    static Vector flipSignWhere(Mask mask, Vector v) {
-        const __m512i bits = _mm512_castps_si512(v);
-        return _mm512_castsi512_ps(_mm512_mask_xor_epi32(
-            bits, mask, bits, _mm512_set1_epi32(static_cast<int>(0x80000000u))));
-    }
     static Vector signFactor(Mask mask) {
         return _mm512_mask_blend_ps(mask, constant(1.0f), constant(-1.0f));
     }

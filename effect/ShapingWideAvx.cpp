@@ -223,20 +223,22 @@ struct AvxScalarLanes {
     }
     static Vector subtract(Vector a, Vector b) { return _mm256_sub_ps(a, b); }
     static Vector divide(Vector a, Vector b) { return _mm256_div_ps(a, b); }
+    static Vector minimum(Vector a, Vector b) { return _mm256_min_ps(a, b); }
     static Mask lessThan(Vector a, Vector b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
-    static Mask greaterThan(Vector a, Vector b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
     static Mask lessOrEqual(Vector a, Vector b) { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
-    static Mask isNaN(Vector v) { return _mm256_cmp_ps(v, v, _CMP_UNORD_Q); }
-    static Mask either(Mask a, Mask b) { return _mm256_or_ps(a, b); }
-    static Mask both(Mask a, Mask b) { return _mm256_and_ps(a, b); }
+    static Vector negate(Vector v) { return _mm256_xor_ps(v, constant(-0.0f)); }
+    static Vector magnitude(Vector v) { return _mm256_andnot_ps(constant(-0.0f), v); }
     static Vector zeroWhere(Mask mask, Vector v) { return _mm256_andnot_ps(mask, v); }
-    // Bitwise: GCC turns a blendv on a comparison into a branch per lane.
+    // One vblendvps, written out: GCC turns a blendv on a comparison into
+    // a branch per lane.
     static Vector select(Mask mask, Vector a, Vector b) {
-        return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
+        Vector chosen;
+        __asm__("vblendvps %3, %1, %2, %0" : "=x"(chosen) : "x"(a), "x"(b), "x"(mask));
+        return chosen;
     }
-    static Vector signBits(Mask mask) { return _mm256_and_ps(mask, constant(-0.0f)); }
-    static Vector flipSignWhere(Mask mask, Vector v) { return _mm256_xor_ps(v, signBits(mask)); }
-    static Vector signFactor(Mask mask) { return _mm256_or_ps(constant(1.0f), signBits(mask)); }
+    static Vector signFactor(Mask mask) {
+        return _mm256_or_ps(constant(1.0f), _mm256_and_ps(mask, constant(-0.0f)));
+    }
     static Vector constant(float value) { return _mm256_set1_ps(value); }
 
     // One frame's reading of the coefficients: plain loads of the shared

@@ -114,23 +114,19 @@ struct NeonScalarLanes {
     static Vector multiply(Vector a, Vector b) { return vmulq_f32(a, b); }
     static Vector subtract(Vector a, Vector b) { return vsubq_f32(a, b); }
     static Vector divide(Vector a, Vector b) { return vdivq_f32(a, b); }
+    // As minps, not as vminq, which answers NaN for a NaN on either side.
+    static Vector minimum(Vector a, Vector b) { return vbslq_f32(vcltq_f32(a, b), a, b); }
     static Mask lessThan(Vector a, Vector b) { return vcltq_f32(a, b); }
-    static Mask greaterThan(Vector a, Vector b) { return vcgtq_f32(a, b); }
     static Mask lessOrEqual(Vector a, Vector b) { return vcleq_f32(a, b); }
-    static Mask isNaN(Vector v) { return vmvnq_u32(vceqq_f32(v, v)); }
-    static Mask either(Mask a, Mask b) { return vorrq_u32(a, b); }
-    static Mask both(Mask a, Mask b) { return vandq_u32(a, b); }
+    static Vector negate(Vector v) { return vnegq_f32(v); }
+    static Vector magnitude(Vector v) { return vabsq_f32(v); }
     static Vector zeroWhere(Mask mask, Vector v) {
         return vreinterpretq_f32_u32(vbicq_u32(vreinterpretq_u32_f32(v), mask));
     }
     static Vector select(Mask mask, Vector a, Vector b) { return vbslq_f32(mask, a, b); }
-    static uint32x4_t signBits(Mask mask) { return vandq_u32(mask, vdupq_n_u32(kSignMask)); }
-    static Vector flipSignWhere(Mask mask, Vector v) {
-        return vreinterpretq_f32_u32(veorq_u32(vreinterpretq_u32_f32(v), signBits(mask)));
-    }
     static Vector signFactor(Mask mask) {
-        return vreinterpretq_f32_u32(
-            vorrq_u32(vreinterpretq_u32_f32(constant(1.0f)), signBits(mask)));
+        return vreinterpretq_f32_u32(vorrq_u32(vreinterpretq_u32_f32(constant(1.0f)),
+                                               vandq_u32(mask, vdupq_n_u32(kSignMask))));
     }
     static Vector constant(float value) { return vdupq_n_f32(value); }
 };
