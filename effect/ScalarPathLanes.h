@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace ostrel {
 
@@ -29,29 +30,22 @@ constexpr float kLargestFiniteFloat = 0x1.fffffep127f;
 // Calls tail(std::integral_constant<int32_t, n>{}) for a tail of n frames,
 // 1 to 7, so that each length is a tail function of its own; nothing for 0.
 // Tail is a lambda of the calling unit, which makes each instance its own.
+template <typename Tail, int32_t... kLengths>
+inline void forTailLengthOf(int32_t frameCount, Tail& tail,
+                            std::integer_sequence<int32_t, kLengths...>) {
+    // One comparison per length, which the compiler makes one jump table.
+    static_cast<void>(
+        ((frameCount == kLengths + 1 ? (tail(std::integral_constant<int32_t, kLengths + 1>{}), true)
+                                     : false) ||
+         ...));
+}
 template <typename Tail>
 inline void forTailLength(int32_t frameCount, Tail&& tail) {
-    switch (frameCount) {
-    case 1:
-        return tail(std::integral_constant<int32_t, 1>{});
-    case 2:
-        return tail(std::integral_constant<int32_t, 2>{});
-    case 3:
-        return tail(std::integral_constant<int32_t, 3>{});
-    case 4:
-        return tail(std::integral_constant<int32_t, 4>{});
-    case 5:
-        return tail(std::integral_constant<int32_t, 5>{});
-    case 6:
-        return tail(std::integral_constant<int32_t, 6>{});
-    case 7:
-        return tail(std::integral_constant<int32_t, 7>{});
-    default:
-        return;
-    }
+    forTailLengthOf(frameCount, tail, std::make_integer_sequence<int32_t, 7>{});
 }
 
-// The six coefficients, lane by lane: each lane its frame's own snapshot.
+// The six coefficients, lane by lane: in a tail each lane holds its frame's
+// own snapshot (in a run of blocks every lane holds the run's one).
 // (The templates take Lanes, not its vector type: GCC drops a vector
 // type's attributes when it is a template argument itself.)
 template <typename Lanes>

@@ -114,6 +114,18 @@ void shapeScalarTailPortable(const SharedCoefficients& coefficients, const float
 void shapePiecePortable(const SharedCoefficients& coefficients, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t frameCount);
 
+// A piece as the kernels without a piece of their own shape it: its whole
+// blocks, then its tail.
+inline void shapeBlocksThenTail(WideBlocksFunction blocks, ScalarTailFunction tail,
+                                const SharedCoefficients& coefficients, const float* input0,
+                                const float* input1, float* output0, float* output1,
+                                int32_t frameCount) {
+    const int32_t done = frameCount / 8 * 8;
+    blocks(coefficients, input0, input1, output0, output1, frameCount / 8);
+    tail(coefficients, input0 + done, input1 + done, output0 + done, output1 + done,
+         frameCount - done);
+}
+
 // The scalar path for one sample: separate roundings, tiny magnitudes to 0,
 // NaN passes the ceiling. The NaN that comes out is x86's on every target.
 float shapeScalarSample(const ShapingCoefficients& coefficients, float x);

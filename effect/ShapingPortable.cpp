@@ -108,10 +108,8 @@ void shapeScalarTailPortable(const SharedCoefficients& shared, const float* inpu
 
 void shapePiecePortable(const SharedCoefficients& shared, const float* input0, const float* input1,
                         float* output0, float* output1, int32_t frameCount) {
-    const int32_t done = frameCount / 8 * 8;
-    shapeWideBlocksPortable(shared, input0, input1, output0, output1, frameCount / 8);
-    shapeScalarTailPortable(shared, input0 + done, input1 + done, output0 + done, output1 + done,
-                            frameCount - done);
+    shapeBlocksThenTail(shapeWideBlocksPortable, shapeScalarTailPortable, shared, input0, input1,
+                        output0, output1, frameCount);
 }
 
 float shapeScalarSample(const ShapingCoefficients& c, float x) {

@@ -53,6 +53,7 @@
 #include "effect/ScalarPathLanes.h"
 #include "effect/ShapingKernels.h"
 #include "effect/TailFramesX86.h"
+#include "effect/WideStepsX86.h"
 
 // The kernel pins its instructions with GNU inline assembly; a compiler
 // without it would silently lose what it guarantees.
@@ -66,62 +67,34 @@ namespace ostrel {
 
 namespace {
 
-// The steps once for each width, through overloads that are each one
-// instruction: the order of the steps, and so every rounding, is written
-// once and is the same in the 512-bit and the 256-bit step.
-inline __m512 add(__m512 a, __m512 b) { return _mm512_add_ps(a, b); }
-inline __m256 add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
-inline __m512 subtract(__m512 a, __m512 b) { return _mm512_sub_ps(a, b); }
-inline __m256 subtract(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
-inline __m512 multiply(__m512 a, __m512 b) { return _mm512_mul_ps(a, b); }
-inline __m256 multiply(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
-inline __m512 divide(__m512 a, __m512 b) { return _mm512_div_ps(a, b); }
-inline __m256 divide(__m256 a, __m256 b) { return _mm256_div_ps(a, b); }
-inline __m512 fusedMultiplyAdd(__m512 a, __m512 b, __m512 c) { return _mm512_fmadd_ps(a, b, c); }
-inline __m256 fusedMultiplyAdd(__m256 a, __m256 b, __m256 c) { return _mm256_fmadd_ps(a, b, c); }
-// minps answers its second operand when the first is NaN: NaN becomes 1.0.
-inline __m512 minimum(__m512 a, __m512 b) { return _mm512_min_ps(a, b); }
-inline __m256 minimum(__m256 a, __m256 b) { return _mm256_min_ps(a, b); }
-// AVX-512F has the bitwise operations on integer lanes only (the float
-// forms need AVX-512DQ); on bits they are the same operations.
-inline __m512 andNot(__m512 mask, __m512 a) {
-    return _mm512_castsi512_ps(
-        _mm512_andnot_si512(_mm512_castps_si512(mask), _mm512_castps_si512(a)));
-}
-inline __m256 andNot(__m256 mask, __m256 a) { return _mm256_andnot_ps(mask, a); }
-inline __m256 bitAnd(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
-inline __m256 bitOr(__m256 a, __m256 b) { return _mm256_or_ps(a, b); }
-// a | (b & mask): one ternary-logic instruction in 512 bits.
-inline __m512 orSign(__m512 a, __m512 b, __m512 mask) {
-    return _mm512_castsi512_ps(_mm512_ternarylogic_epi32(
-        _mm512_castps_si512(a), _mm512_castps_si512(b), _mm512_castps_si512(mask), 0xF8));
-}
-inline __m256 orSign(__m256 a, __m256 b, __m256 mask) { return bitOr(a, bitAnd(b, mask)); }
-inline __m512 load(const float* p, __m512) { return _mm512_loadu_ps(p); }
-inline __m256 load(const float* p, __m256) { return _mm256_loadu_ps(p); }
-inline void store(float* p, __m512 v) { _mm512_storeu_ps(p, v); }
-inline void store(float* p, __m256 v) { _mm256_storeu_ps(p, v); }
-
-// x * G with x as the instruction's first source operand, which is the NaN
-// the product carries when both are NaN: a NaN sample keeps its own sign.
-// Written out because the compiler may swap the operands of a multiply.
-inline __m512 multiplySampleFirst(__m512 x, __m512 gain) {
-    __m512 product;
-    __asm__("vmulps %2, %1, %0" : "=v"(product) : "v"(x), "vm"(gain));
-    return product;
-}
-inline __m256 multiplySampleFirst(__m256 x, __m256 gain) {
-    __m256 product;
-    __asm__("vmulps %2, %1, %0" : "=x"(product) : "x"(x), "xm"(gain));
-    return product;
-}
-
-// Which NaN x * G carries when both are NaN is up to the operand order, and
-// only then. With a gain that is a number that never happens, and the
-// compiler may take the sample straight from memory; a NaN gain, which
-// only a parameter value out of range gives, takes the sample-first
-// product, as in the AVX kernel.
-enum class Product { eitherOrder, sampleFirst };
+// The 512-bit width, for the steps of WideStepsX86.h. AVX-512F has the
+// bitwise operations on integer lanes only (the float forms need
+// AVX-512DQ); on bits they are the same operations.
+struct Lanes16 {
+    using Vector = __m512;
+    static Vector add(Vector a, Vector b) { return _mm512_add_ps(a, b); }
+    static Vector subtract(Vector a, Vector b) { return _mm512_sub_ps(a, b); }
+    static Vector multiply(Vector a, Vector b) { return _mm512_mul_ps(a, b); }
+    static Vector divide(Vector a, Vector b) { return _mm512_div_ps(a, b); }
+    static Vector fusedMultiplyAdd(Vector a, Vector b, Vector c) {
+        return _mm512_fmadd_ps(a, b, c);
+    }
+    // minps answers its second operand when the first is NaN: NaN becomes 1.0.
+    static Vector minimum(Vector a, Vector b) { return _mm512_min_ps(a, b); }
+    static Vector andNot(Vector mask, Vector a) {
+        return _mm512_castsi512_ps(
+            _mm512_andnot_si512(_mm512_castps_si512(mask), _mm512_castps_si512(a)));
+    }
+    // a | (b & mask): one ternary-logic instruction.
+    static Vector orSign(Vector a, Vector b, Vector mask) {
+        return _mm512_castsi512_ps(_mm512_ternarylogic_epi32(
+            _mm512_castps_si512(a), _mm512_castps_si512(b), _mm512_castps_si512(mask), 0xF8));
+    }
+    static Vector splat(float value) { return _mm512_set1_ps(value); }
+    static Vector signBits() { return _mm512_castsi512_ps(_mm512_set1_epi32(INT32_MIN)); }
+    static Vector load(const float* from) { return _mm512_loadu_ps(from); }
+    static void store(float* to, Vector v) { _mm512_storeu_ps(to, v); }
+};
 
 // Where each output takes its sign from. It is the sign of the product
 // p = x * G. When G is a positive normal number (neither zero, subnormal,
@@ -141,121 +114,22 @@ enum class SignSource { product, sample };
 // 0x7F7FFFFF.
 inline bool isPositiveNormal(uint32_t bits) { return bits - 0x00800000u < 0x7F000000u; }
 
-// The two widths, as template arguments: GCC drops the vector types'
-// attributes when they are template arguments themselves, and says so.
-struct Lanes16 {
-    using Vector = __m512;
-};
-struct Lanes8 {
-    using Vector = __m256;
-};
-
-template <typename Lanes>
-struct WideCoefficients {
-    using Vector = typename Lanes::Vector;
-    Vector inputGain;
-    Vector knee;
-    Vector scale;
-    Vector crossfade;
-    Vector wet;
-    Vector outputGain;
-    Vector signMask;
-    Vector one;
-    Vector half;
-};
-
-// One coefficient in all sixteen lanes, loaded once from where the effect
-// shares it: a relaxed atomic load of an aligned float is one plain 32-bit
-// load on x86, and vbroadcastss from memory is exactly that load, without
-// the detour through a general register the compiler takes for an atomic.
-inline __m512 broadcastShared(const std::atomic<float>& shared) {
-    __m512 lanes;
-    __asm__("vbroadcastss %1, %0" : "=v"(lanes) : "m"(shared));
-    return lanes;
-}
-static_assert(sizeof(std::atomic<float>) == sizeof(float) &&
-                  alignof(std::atomic<float>) == alignof(float) &&
-                  std::atomic<float>::is_always_lock_free,
-              "a shared coefficient is a plain aligned float in memory");
-
-inline WideCoefficients<Lanes16> withConstants(__m512 inputGain, __m512 knee, __m512 scale,
-                                               __m512 crossfade, __m512 wet, __m512 outputGain) {
-    return WideCoefficients<Lanes16>{
-        inputGain,
-        knee,
-        scale,
-        crossfade,
-        wet,
-        outputGain,
-        _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int>(0x80000000u))),
-        _mm512_set1_ps(1.0f),
-        _mm512_set1_ps(0.5f),
-    };
-}
-
-inline WideCoefficients<Lanes16> broadcast(const SharedCoefficients& shared) {
-    return withConstants(broadcastShared(shared[0]), broadcastShared(shared[1]),
-                         broadcastShared(shared[2]), broadcastShared(shared[3]),
-                         broadcastShared(shared[4]), broadcastShared(shared[5]));
-}
-
 // The same coefficients in eight lanes: the low half of each vector, which
 // costs no instruction.
 inline WideCoefficients<Lanes8> lowHalf(const WideCoefficients<Lanes16>& c) {
     return WideCoefficients<Lanes8>{
-        _mm512_castps512_ps256(c.inputGain), _mm512_castps512_ps256(c.knee),
-        _mm512_castps512_ps256(c.scale),     _mm512_castps512_ps256(c.crossfade),
-        _mm512_castps512_ps256(c.wet),       _mm512_castps512_ps256(c.outputGain),
-        _mm512_castps512_ps256(c.signMask),  _mm512_castps512_ps256(c.one),
+        {_mm512_castps512_ps256(c.inputGain), _mm512_castps512_ps256(c.knee),
+         _mm512_castps512_ps256(c.scale), _mm512_castps512_ps256(c.crossfade),
+         _mm512_castps512_ps256(c.wet), _mm512_castps512_ps256(c.outputGain)},
+        _mm512_castps512_ps256(c.signMask),
+        _mm512_castps512_ps256(c.one),
         _mm512_castps512_ps256(c.half),
     };
-}
-
-inline bool isNaN(__m512 lanes) {
-    const float value = _mm512_cvtss_f32(lanes);
-    return value != value;
 }
 
 inline uint32_t lowLaneBits(__m512 lanes) {
     return static_cast<uint32_t>(
         _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_castps_si512(lanes))));
-}
-
-// One vector between its divisions and the rest of its steps: the product
-// x * G, its magnitude and the two quotients.
-template <typename Lanes>
-struct Divided {
-    using Vector = typename Lanes::Vector;
-    Vector gained;
-    Vector m;
-    Vector y1;
-    Vector y2;
-};
-
-// Steps 1 to 6: gain, magnitude and the two curves.
-template <Product kProduct, typename Lanes, typename Vector = typename Lanes::Vector>
-inline Divided<Lanes> divideStep(const WideCoefficients<Lanes>& c, Vector x) {
-    const Vector gained = kProduct == Product::sampleFirst ? multiplySampleFirst(x, c.inputGain)
-                                                           : multiply(x, c.inputGain);
-    const Vector m = andNot(c.signMask, gained);
-    const Vector y1 = divide(m, add(m, c.knee));
-    const Vector y2 = divide(multiply(m, c.scale), add(m, c.half));
-    return Divided<Lanes>{gained, m, y1, y2};
-}
-
-// Steps 7 to 10: crossfade, wet blend, output gain and ceiling.
-template <typename Lanes, typename Vector = typename Lanes::Vector>
-inline Vector limitStep(const WideCoefficients<Lanes>& c, const Divided<Lanes>& d) {
-    const Vector m = d.m;
-    const Vector y = fusedMultiplyAdd(subtract(d.y1, d.y2), c.crossfade, d.y2);
-    const Vector z = fusedMultiplyAdd(subtract(y, m), c.wet, m);
-    return minimum(multiply(z, c.outputGain), c.one);
-}
-
-// Steps 7 to 11, with the sign of the product.
-template <typename Lanes, typename Vector = typename Lanes::Vector>
-inline Vector finishStep(const WideCoefficients<Lanes>& c, const Divided<Lanes>& d) {
-    return orSign(limitStep(c, d), d.gained, c.signMask);
 }
 
 // Steps 7 to 11 for sixteen frames whose samples start at x, with the sign
@@ -284,12 +158,12 @@ inline void startHere(Divided<Lanes16>& d) { __asm__ volatile("" : "+v"(d.y1), "
 template <Product kProduct>
 inline void shapeLastBlock(const WideCoefficients<Lanes8>& c, const float* input0,
                            const float* input1, float* output0, float* output1, int32_t i) {
-    const __m256 x0 = load(input0 + i, __m256{});
-    const __m256 x1 = load(input1 + i, __m256{});
+    const __m256 x0 = Lanes8::load(input0 + i);
+    const __m256 x1 = Lanes8::load(input1 + i);
     const Divided<Lanes8> d0 = divideStep<kProduct>(c, x0);
-    store(output0 + i, finishStep(c, d0));
+    Lanes8::store(output0 + i, finishStep(c, d0));
     const Divided<Lanes8> d1 = divideStep<kProduct>(c, x1);
-    store(output1 + i, finishStep(c, d1));
+    Lanes8::store(output1 + i, finishStep(c, d1));
 }
 
 // Finishes step `pair` of both channels. Both outputs are computed, their
@@ -302,8 +176,8 @@ inline void finishPair(const WideCoefficients<Lanes16>& c, const Divided<Lanes16
     const int32_t i = pair * 16;
     const __m512 out0 = finishStep<kSign>(c, d0, input0 + i);
     const __m512 out1 = finishStep<kSign>(c, d1, input1 + i);
-    store(output0 + i, out0);
-    store(output1 + i, out1);
+    Lanes16::store(output0 + i, out0);
+    Lanes16::store(output1 + i, out1);
 }
 
 // Sixteen frames of both channels per step, software-pipelined kAhead steps
@@ -325,8 +199,8 @@ inline void shapePairs(const WideCoefficients<Lanes16>& c, const float* input0, 
     Divided<Lanes16> ring1[static_cast<unsigned>(kRing)];
 #pragma GCC unroll 4
     for (int k = 0; k < kAhead; ++k) {
-        ring0[k] = divideStep<kProduct>(c, load(input0 + k * 16, __m512{}));
-        ring1[k] = divideStep<kProduct>(c, load(input1 + k * 16, __m512{}));
+        ring0[k] = divideStep<kProduct>(c, Lanes16::load(input0 + k * 16));
+        ring1[k] = divideStep<kProduct>(c, Lanes16::load(input1 + k * 16));
     }
     // Step pair - kAhead + k is in ring slot k at the top of every iteration.
     int32_t pair = kAhead;
@@ -335,8 +209,8 @@ inline void shapePairs(const WideCoefficients<Lanes16>& c, const float* input0, 
         for (int k = 0; k < kRing; ++k) {
             const int slot = (k + kAhead) % kRing;
             const int32_t i = (pair + k) * 16;
-            ring0[slot] = divideStep<kProduct>(c, load(input0 + i, __m512{}));
-            ring1[slot] = divideStep<kProduct>(c, load(input1 + i, __m512{}));
+            ring0[slot] = divideStep<kProduct>(c, Lanes16::load(input0 + i));
+            ring1[slot] = divideStep<kProduct>(c, Lanes16::load(input1 + i));
             startHere(ring0[slot]);
             startHere(ring1[slot]);
             finishPair<kSign>(c, ring0[k], ring1[k], input0, input1, output0, output1,
@@ -344,8 +218,8 @@ inline void shapePairs(const WideCoefficients<Lanes16>& c, const float* input0, 
         }
     }
     for (; pair < pairs; ++pair) {
-        Divided<Lanes16> next0 = divideStep<kProduct>(c, load(input0 + pair * 16, __m512{}));
-        Divided<Lanes16> next1 = divideStep<kProduct>(c, load(input1 + pair * 16, __m512{}));
+        Divided<Lanes16> next0 = divideStep<kProduct>(c, Lanes16::load(input0 + pair * 16));
+        Divided<Lanes16> next1 = divideStep<kProduct>(c, Lanes16::load(input1 + pair * 16));
         startHere(next0);
         startHere(next1);
         finishPair<kSign>(c, ring0[0], ring1[0], input0, input1, output0, output1, pair - kAhead);
@@ -394,22 +268,22 @@ inline void shapeBlocks(const WideCoefficients<Lanes16>& c, const float* input0,
     // where a signed division takes three, which a 32-frame call shows.
     const int32_t pairs = blockCount >> 1;
     if (pairs > 0) {
-        Divided<Lanes16> current0 = divideStep<kProduct>(c, load(input0, __m512{}));
-        Divided<Lanes16> current1 = divideStep<kProduct>(c, load(input1, __m512{}));
+        Divided<Lanes16> current0 = divideStep<kProduct>(c, Lanes16::load(input0));
+        Divided<Lanes16> current1 = divideStep<kProduct>(c, Lanes16::load(input1));
         for (int32_t pair = 1; pair < pairs; ++pair) {
             const int32_t i = pair * 16;
-            Divided<Lanes16> next0 = divideStep<kProduct>(c, load(input0 + i, __m512{}));
-            Divided<Lanes16> next1 = divideStep<kProduct>(c, load(input1 + i, __m512{}));
+            Divided<Lanes16> next0 = divideStep<kProduct>(c, Lanes16::load(input0 + i));
+            Divided<Lanes16> next1 = divideStep<kProduct>(c, Lanes16::load(input1 + i));
             startHere(next0);
             startHere(next1);
-            store(output0 + i - 16, finishStep(c, current0));
-            store(output1 + i - 16, finishStep(c, current1));
+            Lanes16::store(output0 + i - 16, finishStep(c, current0));
+            Lanes16::store(output1 + i - 16, finishStep(c, current1));
             current0 = next0;
             current1 = next1;
         }
         const int32_t last = (pairs - 1) * 16;
-        store(output0 + last, finishStep(c, current0));
-        store(output1 + last, finishStep(c, current1));
+        Lanes16::store(output0 + last, finishStep(c, current0));
+        Lanes16::store(output1 + last, finishStep(c, current1));
     }
     if ((blockCount & 1) != 0) {
         shapeLastBlock<kProduct>(lowHalf(c), input0, input1, output0, output1, pairs * 16);
@@ -428,7 +302,7 @@ OSTREL_OUT_OF_LINE void shapeDeep(int32_t blockCount, const float* input0, const
                                   float* output0, float* output1, __m512 inputGain, __m512 knee,
                                   __m512 scale, __m512 crossfade, __m512 wet, __m512 outputGain) {
     const WideCoefficients<Lanes16> c =
-        withConstants(inputGain, knee, scale, crossfade, wet, outputGain);
+        withConstants<Lanes16>(inputGain, knee, scale, crossfade, wet, outputGain);
     const int32_t pairs = blockCount / 2;
     shapePairs<Product::eitherOrder, SignSource::sample, kAhead>(c, input0, input1, output0,
                                                                  output1, pairs);
@@ -446,7 +320,7 @@ OSTREL_OUT_OF_LINE void shapeWithNaNGain(int32_t blockCount, const float* input0
                                          __m512 inputGain, __m512 knee, __m512 scale,
                                          __m512 crossfade, __m512 wet, __m512 outputGain) {
     const WideCoefficients<Lanes16> c =
-        withConstants(inputGain, knee, scale, crossfade, wet, outputGain);
+        withConstants<Lanes16>(inputGain, knee, scale, crossfade, wet, outputGain);
     shapeBlocks<Product::sampleFirst>(c, input0, input1, output0, output1, blockCount);
 }
 
@@ -554,7 +428,7 @@ inline void shapeBlocksWith(const WideCoefficients<Lanes16>& c, const float* inp
         }
         return;
     }
-    if (isNaN(c.inputGain)) {
+    if (firstLaneIsNaN(_mm512_castps512_ps256(c.inputGain))) {
         shapeWithNaNGain(blockCount, input0, input1, output0, output1, c.inputGain, c.knee, c.scale,
                          c.crossfade, c.wet, c.outputGain);
         return;
@@ -581,7 +455,7 @@ void shapeScalarTailAvx512(const SharedCoefficients& coefficients, const float* 
 void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* input0,
                            const float* input1, float* output0, float* output1,
                            int32_t blockCount) {
-    shapeBlocksWith(broadcast(coefficients), input0, input1, output0, output1, blockCount);
+    shapeBlocksWith(broadcast<Lanes16>(coefficients), input0, input1, output0, output1, blockCount);
 }
 
 // The blocks' snapshot first, then the tail, then the blocks: the tail's
@@ -594,7 +468,7 @@ void shapePieceAvx512(const SharedCoefficients& coefficients, const float* input
                       const float* input1, float* output0, float* output1, int32_t frameCount) {
     const int32_t blockCount = frameCount / 8;
     const int32_t done = blockCount * 8;
-    WideCoefficients<Lanes16> c = broadcast(coefficients);
+    WideCoefficients<Lanes16> c = broadcast<Lanes16>(coefficients);
     // The snapshot's loads stay before the tail's (volatile) loads.
     __asm__ volatile(""
                      : "+v"(c.inputGain), "+v"(c.knee), "+v"(c.scale), "+v"(c.crossfade),

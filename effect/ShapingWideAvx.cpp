@@ -29,6 +29,7 @@
 #include "effect/ScalarPathLanes.h"
 #include "effect/ShapingKernels.h"
 #include "effect/TailFramesX86.h"
+#include "effect/WideStepsX86.h"
 
 // The kernel pins its instructions with GNU inline assembly and attributes;
 // a compiler without them would silently lose what they guarantee.
@@ -55,101 +56,11 @@ namespace {
 // and long runs stay on the pipelined loop they were tuned on.
 constexpr int32_t kPlainLoopMaxBlocks = 16;
 
-struct WideCoefficients {
-    __m256 inputGain;
-    __m256 knee;
-    __m256 scale;
-    __m256 crossfade;
-    __m256 wet;
-    __m256 outputGain;
-    __m256 signMask;
-    __m256 one;
-    __m256 half;
-};
-
-// One coefficient in all eight lanes, loaded once from where the effect
-// shares it. A relaxed atomic load of an aligned float is one plain 32-bit
-// load on x86, and vbroadcastss from memory is exactly that load. Written
-// out because the compiler loads an atomic float into a general register
-// first and then needs three more instructions to spread it over the lanes
-// (AVX without AVX2 broadcasts only from memory); short calls measurably
-// wait for that.
-inline __m256 broadcastShared(const std::atomic<float>& shared) {
-    __m256 lanes;
-    __asm__("vbroadcastss %1, %0" : "=x"(lanes) : "m"(shared));
-    return lanes;
-}
-static_assert(sizeof(std::atomic<float>) == sizeof(float) &&
-                  alignof(std::atomic<float>) == alignof(float) &&
-                  std::atomic<float>::is_always_lock_free,
-              "a shared coefficient is a plain aligned float in memory");
-
-inline WideCoefficients broadcast(const SharedCoefficients& shared) {
-    return WideCoefficients{
-        broadcastShared(shared[0]),
-        broadcastShared(shared[1]),
-        broadcastShared(shared[2]),
-        broadcastShared(shared[3]),
-        broadcastShared(shared[4]),
-        broadcastShared(shared[5]),
-        _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(0x80000000u))),
-        _mm256_set1_ps(1.0f),
-        _mm256_set1_ps(0.5f),
-    };
-}
-
-// One vector between its divisions and the rest of its steps. Only the
-// product x * G is kept beside the two quotients: sign and magnitude are one
-// bitwise operation each away from it, and three registers per vector leave
-// more room for the coefficients.
-struct Divided {
-    __m256 gained;
-    __m256 y1;
-    __m256 y2;
-};
-
-// x * G with x as the instruction's first source operand, which is the NaN
-// the product carries when both are NaN: a NaN sample keeps its own sign.
-// Written out because the compiler may swap the operands of a multiply.
-inline __m256 multiplySampleFirst(__m256 x, __m256 gain) {
-    __m256 product;
-    __asm__("vmulps %2, %1, %0" : "=x"(product) : "x"(x), "xm"(gain));
-    return product;
-}
-
-// Which NaN x * G carries when both are NaN is up to the operand order, and
-// only then. With a gain that is a number that never happens, so the plain
-// loop leaves the product to the compiler, which takes the sample straight
-// from memory: one instruction less per vector, which short calls notice.
-// A NaN gain, which only a parameter value out of range gives, takes the
-// sample-first product there. The pipelined loop, paced by the divider,
-// keeps the sample-first product for every gain.
-enum class Product { eitherOrder, sampleFirst };
-
-inline bool isNaN(__m256 lanes) {
-    const float value = _mm256_cvtss_f32(lanes);
-    return value != value;
-}
-
-// Steps 1 to 6: gain, magnitude and the two curves.
-template <Product kProduct>
-inline Divided divide(const WideCoefficients& c, __m256 x) {
-    const __m256 gained = kProduct == Product::sampleFirst ? multiplySampleFirst(x, c.inputGain)
-                                                           : _mm256_mul_ps(x, c.inputGain);
-    const __m256 m = _mm256_andnot_ps(c.signMask, gained);
-    const __m256 y1 = _mm256_div_ps(m, _mm256_add_ps(m, c.knee));
-    const __m256 y2 = _mm256_div_ps(_mm256_mul_ps(m, c.scale), _mm256_add_ps(m, c.half));
-    return Divided{gained, y1, y2};
-}
-
-// Steps 7 to 11: crossfade, wet blend, output gain, ceiling, sign.
-inline __m256 finish(const WideCoefficients& c, const Divided& d) {
-    const __m256 m = _mm256_andnot_ps(c.signMask, d.gained);
-    const __m256 y = _mm256_fmadd_ps(_mm256_sub_ps(d.y1, d.y2), c.crossfade, d.y2);
-    const __m256 z = _mm256_fmadd_ps(_mm256_sub_ps(y, m), c.wet, m);
-    // minps answers its second operand when the first is NaN: NaN becomes 1.0.
-    const __m256 limited = _mm256_min_ps(_mm256_mul_ps(z, c.outputGain), c.one);
-    return _mm256_or_ps(limited, _mm256_and_ps(d.gained, c.signMask));
+// Steps 7 to 11. Sixteen vector registers: the pipelined loop holds two
+// blocks of both channels in flight, so each vector keeps its product and
+// not its magnitude beside it.
+inline __m256 finish(const WideCoefficients<Lanes8>& c, const Divided<Lanes8>& d) {
+    return finishStep<Magnitude::remade>(c, d);
 }
 
 // Left to itself the compiler sinks the next block's divisions below the
@@ -157,7 +68,7 @@ inline __m256 finish(const WideCoefficients& c, const Divided& d) {
 // An empty statement that claims to change the quotients pins them: they
 // must be computed before it, and it stands before the current block's
 // remaining steps.
-inline void startHere(Divided& d) { __asm__ volatile("" : "+x"(d.y1), "+x"(d.y2)); }
+inline void startHere(Divided<Lanes8>& d) { __asm__ volatile("" : "+x"(d.y1), "+x"(d.y2)); }
 
 // Both loops load a block's two inputs before they store its two outputs,
 // and store channel 0 before channel 1, block by block. The pipelined loop
@@ -165,15 +76,15 @@ inline void startHere(Divided& d) { __asm__ volatile("" : "+x"(d.y1), "+x"(d.y2)
 // other frames: an output may still be the very buffer of an input.
 
 template <Product kProduct>
-inline void plainLoop(const WideCoefficients& c, const float* input0, const float* input1,
+inline void plainLoop(const WideCoefficients<Lanes8>& c, const float* input0, const float* input1,
                       float* output0, float* output1, int32_t blockCount) {
     for (int32_t block = 0; block < blockCount; ++block) {
         const int32_t i = block * 8;
         const __m256 x0 = _mm256_loadu_ps(input0 + i);
         const __m256 x1 = _mm256_loadu_ps(input1 + i);
-        const Divided d0 = divide<kProduct>(c, x0);
+        const Divided<Lanes8> d0 = divideStep<kProduct>(c, x0);
         _mm256_storeu_ps(output0 + i, finish(c, d0));
-        const Divided d1 = divide<kProduct>(c, x1);
+        const Divided<Lanes8> d1 = divideStep<kProduct>(c, x1);
         _mm256_storeu_ps(output1 + i, finish(c, d1));
     }
 }
@@ -182,14 +93,14 @@ inline void plainLoop(const WideCoefficients& c, const float* input0, const floa
 OSTREL_OUT_OF_LINE void pipelinedLoop(const SharedCoefficients& coefficients, const float* input0,
                                       const float* input1, float* output0, float* output1,
                                       int32_t blockCount) {
-    const WideCoefficients c = broadcast(coefficients);
+    const WideCoefficients<Lanes8> c = broadcast<Lanes8>(coefficients);
     constexpr Product kProduct = Product::sampleFirst;
-    Divided current0 = divide<kProduct>(c, _mm256_loadu_ps(input0));
-    Divided current1 = divide<kProduct>(c, _mm256_loadu_ps(input1));
+    Divided<Lanes8> current0 = divideStep<kProduct>(c, _mm256_loadu_ps(input0));
+    Divided<Lanes8> current1 = divideStep<kProduct>(c, _mm256_loadu_ps(input1));
     for (int32_t block = 1; block < blockCount; ++block) {
         const int32_t i = block * 8;
-        Divided next0 = divide<kProduct>(c, _mm256_loadu_ps(input0 + i));
-        Divided next1 = divide<kProduct>(c, _mm256_loadu_ps(input1 + i));
+        Divided<Lanes8> next0 = divideStep<kProduct>(c, _mm256_loadu_ps(input0 + i));
+        Divided<Lanes8> next1 = divideStep<kProduct>(c, _mm256_loadu_ps(input1 + i));
         startHere(next0);
         startHere(next1);
         _mm256_storeu_ps(output0 + i - 8, finish(c, current0));
@@ -208,19 +119,9 @@ OSTREL_OUT_OF_LINE void pipelinedLoop(const SharedCoefficients& coefficients, co
 struct AvxScalarLanes {
     using Vector = __m256;
     using Mask = __m256;
-    // The compiler may swap the operands of an addition or a
-    // multiplication; which NaN passes on when both are NaN depends on
-    // their order, and the scalar path's NaNs reach the output.
-    static Vector add(Vector a, Vector b) {
-        Vector sum;
-        __asm__("vaddps %2, %1, %0" : "=x"(sum) : "x"(a), "xm"(b));
-        return sum;
-    }
-    static Vector multiply(Vector a, Vector b) {
-        Vector product;
-        __asm__("vmulps %2, %1, %0" : "=x"(product) : "x"(a), "xm"(b));
-        return product;
-    }
+    // The scalar path's NaNs reach the output: the operand order is kept.
+    static Vector add(Vector a, Vector b) { return addInOrder<Lanes8>(a, b); }
+    static Vector multiply(Vector a, Vector b) { return multiplyInOrder<Lanes8>(a, b); }
     static Vector subtract(Vector a, Vector b) { return _mm256_sub_ps(a, b); }
     static Vector divide(Vector a, Vector b) { return _mm256_div_ps(a, b); }
     static Vector minimum(Vector a, Vector b) { return _mm256_min_ps(a, b); }
@@ -279,9 +180,9 @@ void shapeTail(const SharedCoefficients& shared, const float* input0, const floa
 
 // Up to kPlainLoopMaxBlocks blocks: the plain loop, right inside the
 // entry point.
-inline void shapeShortRun(const WideCoefficients& c, const float* input0, const float* input1,
-                          float* output0, float* output1, int32_t blockCount) {
-    if (isNaN(c.inputGain)) {
+inline void shapeShortRun(const WideCoefficients<Lanes8>& c, const float* input0,
+                          const float* input1, float* output0, float* output1, int32_t blockCount) {
+    if (firstLaneIsNaN(c.inputGain)) {
         plainLoop<Product::sampleFirst>(c, input0, input1, output0, output1, blockCount);
         return;
     }
@@ -317,7 +218,7 @@ void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* inp
         pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
         return;
     }
-    shapeShortRun(broadcast(coefficients), input0, input1, output0, output1, blockCount);
+    shapeShortRun(broadcast<Lanes8>(coefficients), input0, input1, output0, output1, blockCount);
 }
 
 // A short run's snapshot first, then the tail, then the blocks: the tail's
@@ -337,7 +238,7 @@ void shapePieceAvx(const SharedCoefficients& coefficients, const float* input0, 
                      frameCount - done);
         return;
     }
-    WideCoefficients c = broadcast(coefficients);
+    WideCoefficients<Lanes8> c = broadcast<Lanes8>(coefficients);
     // The snapshot's loads stay before the tail's (volatile) loads.
     __asm__ volatile(""
                      : "+x"(c.inputGain), "+x"(c.knee), "+x"(c.scale), "+x"(c.crossfade),

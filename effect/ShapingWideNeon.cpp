@@ -211,10 +211,8 @@ void shapeWideBlocksNeon(const SharedCoefficients& coefficients, const float* in
 
 void shapePieceNeon(const SharedCoefficients& shared, const float* input0, const float* input1,
                     float* output0, float* output1, int32_t frameCount) {
-    const int32_t done = frameCount / 8 * 8;
-    shapeWideBlocksNeon(shared, input0, input1, output0, output1, frameCount / 8);
-    shapeScalarTailNeon(shared, input0 + done, input1 + done, output0 + done, output1 + done,
-                        frameCount - done);
+    shapeBlocksThenTail(shapeWideBlocksNeon, shapeScalarTailNeon, shared, input0, input1, output0,
+                        output1, frameCount);
 }
 
 }  // namespace ostrel

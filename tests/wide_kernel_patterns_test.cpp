@@ -131,6 +131,21 @@ public:
         return true;
     }
 
+    // The next patterns, up to limit frames, each in channel 0 and with its
+    // sign flipped in channel 1; the count filled. more turns false when
+    // every pattern has been given.
+    size_t fill(std::vector<float>& channel0, std::vector<float>& channel1, size_t limit,
+                bool& more) {
+        size_t frames = 0;
+        uint32_t bits = 0;
+        while (frames < limit && (more = next(bits))) {
+            channel0[frames] = floatOf(bits);
+            channel1[frames] = floatOf(bits ^ kSignBit);
+            ++frames;
+        }
+        return frames;
+    }
+
 private:
     uint64_t stride_;
     size_t special_ = 0;
@@ -158,13 +173,7 @@ TEST_P(WideKernelPatterns, Avx512GivesTheAvxKernelsBits) {
     uint64_t mismatches = 0;
     bool more = true;
     while (more) {
-        size_t frames = 0;
-        uint32_t bits = 0;
-        while (frames < kFramesPerCall && (more = patterns.next(bits))) {
-            input0[frames] = floatOf(bits);
-            input1[frames] = floatOf(bits ^ kSignBit);
-            ++frames;
-        }
+        const size_t frames = patterns.fill(input0, input1, kFramesPerCall, more);
         if (frames == 0) {
             break;
         }
@@ -251,14 +260,10 @@ TEST_P(ScalarTailPatterns, EveryKernelsTailGivesTheReferencesBits) {
     uint64_t mismatches = 0;
     bool more = true;
     while (more) {
-        size_t frames = 0;
-        uint32_t bits = 0;
-        while (frames < kChunk && (more = patterns.next(bits))) {
-            input0[frames] = floatOf(bits);
-            input1[frames] = floatOf(bits ^ kSignBit);
-            expected0[frames] = reference::scalarSample(expectedFor, input0[frames]);
-            expected1[frames] = reference::scalarSample(expectedFor, input1[frames]);
-            ++frames;
+        const size_t frames = patterns.fill(input0, input1, kChunk, more);
+        for (size_t i = 0; i < frames; ++i) {
+            expected0[i] = reference::scalarSample(expectedFor, input0[i]);
+            expected1[i] = reference::scalarSample(expectedFor, input1[i]);
         }
         for (const testing_support::KernelCase& kernel : kernels) {
             // A guard after the chunk: no tail writes past its frames.
