@@ -27,21 +27,28 @@ static_assert(static_cast<double>(kScalarThresholdAsFloat) > 1e-9 &&
 
 constexpr float kLargestFiniteFloat = 0x1.fffffep127f;
 
-// Calls tail(std::integral_constant<int32_t, n>{}) for a tail of n frames,
-// 1 to 7, so that each length is a tail function of its own; nothing for 0.
-// Tail is a lambda of the calling unit, which makes each instance its own.
-template <typename Tail, int32_t... kLengths>
-inline void forTailLengthOf(int32_t frameCount, Tail& tail,
-                            std::integer_sequence<int32_t, kLengths...>) {
+// Shapes a tail of frameCount frames, 0 to 7, with Tail::template
+// shape<n>(coefficients, input0, input1, output0, output1) for n frames, so
+// that each length is a tail function of its own; nothing for 0. Tail is a
+// type of the calling unit's anonymous namespace, which makes each instance
+// its own.
+template <typename Tail, typename Shared, int32_t... kLengths>
+inline void shapeTailOfLength(const Shared& coefficients, const float* input0, const float* input1,
+                              float* output0, float* output1, int32_t frameCount,
+                              std::integer_sequence<int32_t, kLengths...>) {
     // One comparison per length, which the compiler makes one jump table.
     static_cast<void>(
-        ((frameCount == kLengths + 1 ? (tail(std::integral_constant<int32_t, kLengths + 1>{}), true)
-                                     : false) ||
+        ((frameCount == kLengths + 1
+              ? (Tail::template shape<kLengths + 1>(coefficients, input0, input1, output0, output1),
+                 true)
+              : false) ||
          ...));
 }
-template <typename Tail>
-inline void forTailLength(int32_t frameCount, Tail&& tail) {
-    forTailLengthOf(frameCount, tail, std::make_integer_sequence<int32_t, 7>{});
+template <typename Tail, typename Shared>
+inline void shapeAnyTail(const Shared& coefficients, const float* input0, const float* input1,
+                         float* output0, float* output1, int32_t frameCount) {
+    shapeTailOfLength<Tail>(coefficients, input0, input1, output0, output1, frameCount,
+                            std::make_integer_sequence<int32_t, 7>{});
 }
 
 // The six coefficients, lane by lane: in a tail each lane holds its frame's

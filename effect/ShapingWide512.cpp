@@ -72,15 +72,7 @@ namespace {
 // AVX-512DQ); on bits they are the same operations.
 struct Lanes16 {
     using Vector = __m512;
-    static Vector add(Vector a, Vector b) { return _mm512_add_ps(a, b); }
-    static Vector subtract(Vector a, Vector b) { return _mm512_sub_ps(a, b); }
-    static Vector multiply(Vector a, Vector b) { return _mm512_mul_ps(a, b); }
-    static Vector divide(Vector a, Vector b) { return _mm512_div_ps(a, b); }
-    static Vector fusedMultiplyAdd(Vector a, Vector b, Vector c) {
-        return _mm512_fmadd_ps(a, b, c);
-    }
-    // minps answers its second operand when the first is NaN: NaN becomes 1.0.
-    static Vector minimum(Vector a, Vector b) { return _mm512_min_ps(a, b); }
+    OSTREL_X86_WIDTH_ARITHMETIC(_mm512, 512)
     static Vector andNot(Vector mask, Vector a) {
         return _mm512_castsi512_ps(
             _mm512_andnot_si512(_mm512_castps_si512(mask), _mm512_castps_si512(a)));
@@ -90,10 +82,6 @@ struct Lanes16 {
         return _mm512_castsi512_ps(_mm512_ternarylogic_epi32(
             _mm512_castps_si512(a), _mm512_castps_si512(b), _mm512_castps_si512(mask), 0xF8));
     }
-    static Vector splat(float value) { return _mm512_set1_ps(value); }
-    static Vector signBits() { return _mm512_castsi512_ps(_mm512_set1_epi32(INT32_MIN)); }
-    static Vector load(const float* from) { return _mm512_loadu_ps(from); }
-    static void store(float* to, Vector v) { _mm512_storeu_ps(to, v); }
 };
 
 // Where each output takes its sign from. It is the sign of the product
@@ -329,34 +317,13 @@ OSTREL_OUT_OF_LINE void shapeWithNaNGain(int32_t blockCount, const float* input0
 // computes exactly shapeScalarSample's operations. Where the AVX kernel's
 // tail needs two vectors and blends for its masks, one 512-bit vector and
 // mask registers do.
-struct Avx512ScalarLanes {
-    using Vector = __m512;
+struct Avx512ScalarLanes : X86TailLanes<Lanes16> {
     using Mask = __mmask16;
-    // The compiler may swap the operands of an addition or a
-    // multiplication; which NaN passes on when both are NaN depends on
-    // their order, and the scalar path's NaNs reach the output.
-    static Vector add(Vector a, Vector b) {
-        Vector sum;
-        __asm__("vaddps %2, %1, %0" : "=v"(sum) : "v"(a), "vm"(b));
-        return sum;
-    }
-    static Vector multiply(Vector a, Vector b) {
-        Vector product;
-        __asm__("vmulps %2, %1, %0" : "=v"(product) : "v"(a), "vm"(b));
-        return product;
-    }
-    static Vector subtract(Vector a, Vector b) { return _mm512_sub_ps(a, b); }
-    static Vector divide(Vector a, Vector b) { return _mm512_div_ps(a, b); }
-    static Vector minimum(Vector a, Vector b) { return _mm512_min_ps(a, b); }
     static Mask lessThan(Vector a, Vector b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OS); }
     static Mask lessOrEqual(Vector a, Vector b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OS); }
     static Vector negate(Vector v) {
-        return _mm512_castsi512_ps(_mm512_xor_si512(
-            _mm512_castps_si512(v), _mm512_set1_epi32(static_cast<int>(0x80000000u))));
-    }
-    static Vector magnitude(Vector v) {
-        return _mm512_castsi512_ps(_mm512_andnot_si512(
-            _mm512_set1_epi32(static_cast<int>(0x80000000u)), _mm512_castps_si512(v)));
+        return _mm512_castsi512_ps(
+            _mm512_xor_si512(_mm512_castps_si512(v), _mm512_castps_si512(Lanes16::signBits())));
     }
     static Vector zeroWhere(Mask mask, Vector v) {
         return _mm512_maskz_mov_ps(static_cast<Mask>(~mask), v);
@@ -365,47 +332,31 @@ struct Avx512ScalarLanes {
     static Vector signFactor(Mask mask) {
         return _mm512_mask_blend_ps(mask, constant(1.0f), constant(-1.0f));
     }
-    static Vector constant(float value) { return _mm512_set1_ps(value); }
 
-    // One frame's reading of the coefficients: plain loads of the shared
-    // floats, each read whole, as relaxed atomic loads are on x86.
+    // A frame's reading of G, k, s and c, as X86TailLanes reads w and H.
     static Vector loadFirstFour(const SharedCoefficients& shared) {
         Vector lanes;
         __asm__ volatile("vbroadcastf32x4 %1, %0" : "=v"(lanes) : "m"(shared));
         return lanes;
     }
-    static Vector loadLastTwo(const SharedCoefficients& shared) {
-        Vector lanes;
-        __asm__ volatile("vbroadcastsd %1, %0" : "=v"(lanes) : "m"(shared[4]), "m"(shared));
-        return lanes;
-    }
     static Vector joinFrames(Vector a, Vector b) { return _mm512_mask_blend_ps(0xF0F0, a, b); }
-    static Vector unpackLow(Vector a, Vector b) { return _mm512_unpacklo_ps(a, b); }
-    static Vector unpackHigh(Vector a, Vector b) { return _mm512_unpackhi_ps(a, b); }
-    static Vector unpackLowPairs(Vector a, Vector b) {
-        return _mm512_castpd_ps(_mm512_unpacklo_pd(_mm512_castps_pd(a), _mm512_castps_pd(b)));
-    }
-    static Vector unpackHighPairs(Vector a, Vector b) {
-        return _mm512_castpd_ps(_mm512_unpackhi_pd(_mm512_castps_pd(a), _mm512_castps_pd(b)));
-    }
+
+    static void shapeBothChannels(const FrameCoefficients<Avx512ScalarLanes>& c, __m256 x0,
+                                  __m256 x1, __m256& shaped0, __m256& shaped1);
 };
 
-// Both channels' first kFrames samples, channel 1 in the high half, and
-// each channel's frame 0 in the lanes after.
-template <int kFrames>
-void shapeTail(const SharedCoefficients& shared, const float* input0, const float* input1,
-               float* output0, float* output1) {
-    const FrameCoefficients<Avx512ScalarLanes> c =
-        loadFrameCoefficients<Avx512ScalarLanes, kFrames>(shared);
-    const __m256 x0 = loadTailFrames<Avx512ScalarLanes, kFrames>(input0);
-    const __m256 x1 = loadTailFrames<Avx512ScalarLanes, kFrames>(input1);
+// Channel 1 in the high half of the vector whose low half is channel 0.
+inline void Avx512ScalarLanes::shapeBothChannels(const FrameCoefficients<Avx512ScalarLanes>& c,
+                                                 __m256 x0, __m256 x1, __m256& shaped0,
+                                                 __m256& shaped1) {
     const __m512 x = _mm512_castpd_ps(
         _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(x0)), _mm256_castps_pd(x1), 1));
     const __m512 shaped = shapeScalarLanes<Avx512ScalarLanes>(c, x);
-    storeTailFrames<Avx512ScalarLanes, kFrames>(output0, _mm512_castps512_ps256(shaped));
-    storeTailFrames<Avx512ScalarLanes, kFrames>(
-        output1, _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(shaped), 1)));
+    shaped0 = _mm512_castps512_ps256(shaped);
+    shaped1 = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(shaped), 1));
 }
+
+using Avx512Tail = X86Tail<Avx512ScalarLanes>;
 
 // The blocks' dispatch, with the coefficients in registers: the short
 // runs' loop is inlined, the others are jumped to with the coefficients in
@@ -428,7 +379,7 @@ inline void shapeBlocksWith(const WideCoefficients<Lanes16>& c, const float* inp
         }
         return;
     }
-    if (firstLaneIsNaN(_mm512_castps512_ps256(c.inputGain))) {
+    if (firstLaneIsNaN<Lanes16>(c.inputGain)) {
         shapeWithNaNGain(blockCount, input0, input1, output0, output1, c.inputGain, c.knee, c.scale,
                          c.crossfade, c.wet, c.outputGain);
         return;
@@ -436,20 +387,12 @@ inline void shapeBlocksWith(const WideCoefficients<Lanes16>& c, const float* inp
     shapeBlocks<Product::eitherOrder>(c, input0, input1, output0, output1, blockCount);
 }
 
-// The tail of 0 to 7 frames.
-inline void shapeAnyTail(const SharedCoefficients& coefficients, const float* input0,
-                         const float* input1, float* output0, float* output1, int32_t frameCount) {
-    forTailLength(frameCount, [&](auto frames) {
-        shapeTail<decltype(frames)::value>(coefficients, input0, input1, output0, output1);
-    });
-}
-
 }  // namespace
 
 void shapeScalarTailAvx512(const SharedCoefficients& coefficients, const float* input0,
                            const float* input1, float* output0, float* output1,
                            int32_t frameCount) {
-    shapeAnyTail(coefficients, input0, input1, output0, output1, frameCount);
+    shapeAnyTail<Avx512Tail>(coefficients, input0, input1, output0, output1, frameCount);
 }
 
 void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* input0,
@@ -458,26 +401,14 @@ void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* 
     shapeBlocksWith(broadcast<Lanes16>(coefficients), input0, input1, output0, output1, blockCount);
 }
 
-// The blocks' snapshot first, then the tail, then the blocks: the tail's
-// frames read the coefficients after the snapshot, as they would after the
-// blocks, and its few divisions enter the divider among the blocks' instead
-// of waiting, with the rest of the tail's long chain, until the blocks are
-// done. No frame's output depends on another's, so the order of the stores
-// changes no bit.
+// The blocks' snapshot, the tail, then the blocks (WideStepsX86.h says why).
 void shapePieceAvx512(const SharedCoefficients& coefficients, const float* input0,
                       const float* input1, float* output0, float* output1, int32_t frameCount) {
-    const int32_t blockCount = frameCount / 8;
-    const int32_t done = blockCount * 8;
-    WideCoefficients<Lanes16> c = broadcast<Lanes16>(coefficients);
-    // The snapshot's loads stay before the tail's (volatile) loads.
-    __asm__ volatile(""
-                     : "+v"(c.inputGain), "+v"(c.knee), "+v"(c.scale), "+v"(c.crossfade),
-                       "+v"(c.wet), "+v"(c.outputGain));
-    shapeAnyTail(coefficients, input0 + done, input1 + done, output0 + done, output1 + done,
-                 frameCount - done);
-    if (blockCount > 0) {
-        shapeBlocksWith(c, input0, input1, output0, output1, blockCount);
-    }
+    shapeTailThenBlocks<Lanes16, Avx512Tail>(
+        coefficients, input0, input1, output0, output1, frameCount,
+        [&](const WideCoefficients<Lanes16>& c, int32_t blockCount) {
+            shapeBlocksWith(c, input0, input1, output0, output1, blockCount);
+        });
 }
 
 }  // namespace ostrel

@@ -116,19 +116,11 @@ OSTREL_OUT_OF_LINE void pipelinedLoop(const SharedCoefficients& coefficients, co
 // The scalar path for a call's last frames, in the same vectors: lane f is
 // frame f, channel 0 in one vector and channel 1 in another, and every lane
 // computes exactly shapeScalarSample's operations.
-struct AvxScalarLanes {
-    using Vector = __m256;
+struct AvxScalarLanes : X86TailLanes<Lanes8> {
     using Mask = __m256;
-    // The scalar path's NaNs reach the output: the operand order is kept.
-    static Vector add(Vector a, Vector b) { return addInOrder<Lanes8>(a, b); }
-    static Vector multiply(Vector a, Vector b) { return multiplyInOrder<Lanes8>(a, b); }
-    static Vector subtract(Vector a, Vector b) { return _mm256_sub_ps(a, b); }
-    static Vector divide(Vector a, Vector b) { return _mm256_div_ps(a, b); }
-    static Vector minimum(Vector a, Vector b) { return _mm256_min_ps(a, b); }
     static Mask lessThan(Vector a, Vector b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
     static Mask lessOrEqual(Vector a, Vector b) { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
-    static Vector negate(Vector v) { return _mm256_xor_ps(v, constant(-0.0f)); }
-    static Vector magnitude(Vector v) { return _mm256_andnot_ps(constant(-0.0f), v); }
+    static Vector negate(Vector v) { return _mm256_xor_ps(v, Lanes8::signBits()); }
     static Vector zeroWhere(Mask mask, Vector v) { return _mm256_andnot_ps(mask, v); }
     // One vblendvps, written out: GCC turns a blendv on a comparison into
     // a branch per lane.
@@ -138,51 +130,35 @@ struct AvxScalarLanes {
         return chosen;
     }
     static Vector signFactor(Mask mask) {
-        return _mm256_or_ps(constant(1.0f), _mm256_and_ps(mask, constant(-0.0f)));
+        return _mm256_or_ps(constant(1.0f), _mm256_and_ps(mask, Lanes8::signBits()));
     }
-    static Vector constant(float value) { return _mm256_set1_ps(value); }
 
-    // One frame's reading of the coefficients: plain loads of the shared
-    // floats, each read whole, as relaxed atomic loads are on x86.
+    // A frame's reading of G, k, s and c, as X86TailLanes reads w and H.
     static Vector loadFirstFour(const SharedCoefficients& shared) {
         Vector lanes;
         __asm__ volatile("vbroadcastf128 %1, %0" : "=x"(lanes) : "m"(shared));
         return lanes;
     }
-    static Vector loadLastTwo(const SharedCoefficients& shared) {
-        Vector lanes;
-        __asm__ volatile("vbroadcastsd %1, %0" : "=x"(lanes) : "m"(shared[4]), "m"(shared));
-        return lanes;
-    }
     static Vector joinFrames(Vector a, Vector b) { return _mm256_blend_ps(a, b, 0xF0); }
-    static Vector unpackLow(Vector a, Vector b) { return _mm256_unpacklo_ps(a, b); }
-    static Vector unpackHigh(Vector a, Vector b) { return _mm256_unpackhi_ps(a, b); }
-    static Vector unpackLowPairs(Vector a, Vector b) {
-        return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(a), _mm256_castps_pd(b)));
-    }
-    static Vector unpackHighPairs(Vector a, Vector b) {
-        return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(a), _mm256_castps_pd(b)));
-    }
+
+    // Channel 0 in one vector, channel 1 in another.
+    static void shapeBothChannels(const FrameCoefficients<AvxScalarLanes>& c, __m256 x0, __m256 x1,
+                                  __m256& shaped0, __m256& shaped1);
 };
 
-template <int kFrames>
-void shapeTail(const SharedCoefficients& shared, const float* input0, const float* input1,
-               float* output0, float* output1) {
-    const FrameCoefficients<AvxScalarLanes> c =
-        loadFrameCoefficients<AvxScalarLanes, kFrames>(shared);
-    const __m256 x0 = loadTailFrames<AvxScalarLanes, kFrames>(input0);
-    const __m256 x1 = loadTailFrames<AvxScalarLanes, kFrames>(input1);
-    const __m256 shaped0 = shapeScalarLanes<AvxScalarLanes>(c, x0);
-    const __m256 shaped1 = shapeScalarLanes<AvxScalarLanes>(c, x1);
-    storeTailFrames<AvxScalarLanes, kFrames>(output0, shaped0);
-    storeTailFrames<AvxScalarLanes, kFrames>(output1, shaped1);
+inline void AvxScalarLanes::shapeBothChannels(const FrameCoefficients<AvxScalarLanes>& c, __m256 x0,
+                                              __m256 x1, __m256& shaped0, __m256& shaped1) {
+    shaped0 = shapeScalarLanes<AvxScalarLanes>(c, x0);
+    shaped1 = shapeScalarLanes<AvxScalarLanes>(c, x1);
 }
+
+using AvxTail = X86Tail<AvxScalarLanes>;
 
 // Up to kPlainLoopMaxBlocks blocks: the plain loop, right inside the
 // entry point.
 inline void shapeShortRun(const WideCoefficients<Lanes8>& c, const float* input0,
                           const float* input1, float* output0, float* output1, int32_t blockCount) {
-    if (firstLaneIsNaN(c.inputGain)) {
+    if (firstLaneIsNaN<Lanes8>(c.inputGain)) {
         plainLoop<Product::sampleFirst>(c, input0, input1, output0, output1, blockCount);
         return;
     }
@@ -197,19 +173,11 @@ inline void shapeShortRun(const WideCoefficients<Lanes8>& c, const float* input0
     plainLoop<Product::eitherOrder>(c, input0, input1, output0, output1, blockCount);
 }
 
-// The tail of 0 to 7 frames.
-inline void shapeAnyTail(const SharedCoefficients& coefficients, const float* input0,
-                         const float* input1, float* output0, float* output1, int32_t frameCount) {
-    forTailLength(frameCount, [&](auto frames) {
-        shapeTail<decltype(frames)::value>(coefficients, input0, input1, output0, output1);
-    });
-}
-
 }  // namespace
 
 void shapeScalarTailAvx(const SharedCoefficients& coefficients, const float* input0,
                         const float* input1, float* output0, float* output1, int32_t frameCount) {
-    shapeAnyTail(coefficients, input0, input1, output0, output1, frameCount);
+    shapeAnyTail<AvxTail>(coefficients, input0, input1, output0, output1, frameCount);
 }
 
 void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* input0,
@@ -221,33 +189,24 @@ void shapeWideBlocksAvx(const SharedCoefficients& coefficients, const float* inp
     shapeShortRun(broadcast<Lanes8>(coefficients), input0, input1, output0, output1, blockCount);
 }
 
-// A short run's snapshot first, then the tail, then the blocks: the tail's
-// frames read the coefficients after the snapshot, as they would after the
-// blocks, and its divisions enter the divider among the blocks' instead of
-// waiting, with the rest of the tail's long chain, until the blocks are
-// done. No frame's output depends on another's, so the order of the stores
-// changes no bit. Long runs, whose pipelined loop takes its own snapshot,
-// keep the plain order.
+// A short run's snapshot, the tail, then the blocks (WideStepsX86.h says
+// why). Long runs, whose pipelined loop takes its own snapshot, keep the
+// plain order.
 void shapePieceAvx(const SharedCoefficients& coefficients, const float* input0, const float* input1,
                    float* output0, float* output1, int32_t frameCount) {
     const int32_t blockCount = frameCount / 8;
-    const int32_t done = blockCount * 8;
     if (blockCount > kPlainLoopMaxBlocks) {
+        const int32_t done = blockCount * 8;
         pipelinedLoop(coefficients, input0, input1, output0, output1, blockCount);
-        shapeAnyTail(coefficients, input0 + done, input1 + done, output0 + done, output1 + done,
-                     frameCount - done);
+        shapeAnyTail<AvxTail>(coefficients, input0 + done, input1 + done, output0 + done,
+                              output1 + done, frameCount - done);
         return;
     }
-    WideCoefficients<Lanes8> c = broadcast<Lanes8>(coefficients);
-    // The snapshot's loads stay before the tail's (volatile) loads.
-    __asm__ volatile(""
-                     : "+x"(c.inputGain), "+x"(c.knee), "+x"(c.scale), "+x"(c.crossfade),
-                       "+x"(c.wet), "+x"(c.outputGain));
-    shapeAnyTail(coefficients, input0 + done, input1 + done, output0 + done, output1 + done,
-                 frameCount - done);
-    if (blockCount > 0) {
-        shapeShortRun(c, input0, input1, output0, output1, blockCount);
-    }
+    shapeTailThenBlocks<Lanes8, AvxTail>(coefficients, input0, input1, output0, output1, frameCount,
+                                         [&](const WideCoefficients<Lanes8>& c, int32_t count) {
+                                             shapeShortRun(c, input0, input1, output0, output1,
+                                                           count);
+                                         });
 }
 
 }  // namespace ostrel

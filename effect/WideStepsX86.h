@@ -18,6 +18,7 @@
 
 #include "effect/ScalarPathLanes.h"
 #include "effect/ShapingKernels.h"
+#include "effect/TailFramesX86.h"
 
 namespace ostrel {
 
@@ -58,27 +59,47 @@ static_assert(sizeof(std::atomic<float>) == sizeof(float) &&
                   std::atomic<float>::is_always_lock_free,
               "a shared coefficient is a plain aligned float in memory");
 
+// The float arithmetic of a width's Lanes type, from its intrinsics'
+// prefix and its width in bits (_mm256, 256): the same functions for
+// every width.
+#define OSTREL_X86_WIDTH_ARITHMETIC(prefix, bits)                                       \
+    static Vector add(Vector a, Vector b) { return prefix##_add_ps(a, b); }             \
+    static Vector subtract(Vector a, Vector b) { return prefix##_sub_ps(a, b); }        \
+    static Vector multiply(Vector a, Vector b) { return prefix##_mul_ps(a, b); }        \
+    static Vector divide(Vector a, Vector b) { return prefix##_div_ps(a, b); }          \
+    static Vector fusedMultiplyAdd(Vector a, Vector b, Vector c) {                      \
+        return prefix##_fmadd_ps(a, b, c);                                              \
+    }                                                                                   \
+    /* minps answers its second operand when the first is NaN: NaN becomes 1.0. */      \
+    static Vector minimum(Vector a, Vector b) { return prefix##_min_ps(a, b); }         \
+    static float firstLane(Vector v) { return prefix##_cvtss_f32(v); }                  \
+    static Vector constant(float value) { return prefix##_set1_ps(value); }             \
+    /* unpcklps and its kin, within each 128-bit quarter. */                            \
+    static Vector unpackLow(Vector a, Vector b) { return prefix##_unpacklo_ps(a, b); }  \
+    static Vector unpackHigh(Vector a, Vector b) { return prefix##_unpackhi_ps(a, b); } \
+    static Vector unpackLowPairs(Vector a, Vector b) {                                  \
+        return prefix##_castpd_ps(                                                      \
+            prefix##_unpacklo_pd(prefix##_castps_pd(a), prefix##_castps_pd(b)));        \
+    }                                                                                   \
+    static Vector unpackHighPairs(Vector a, Vector b) {                                 \
+        return prefix##_castpd_ps(                                                      \
+            prefix##_unpackhi_pd(prefix##_castps_pd(a), prefix##_castps_pd(b)));        \
+    }                                                                                   \
+    static Vector signBits() {                                                          \
+        return prefix##_castsi##bits##_ps(prefix##_set1_epi32(INT32_MIN));              \
+    }                                                                                   \
+    static Vector load(const float* from) { return prefix##_loadu_ps(from); }           \
+    static void store(float* to, Vector v) { prefix##_storeu_ps(to, v); }
+
 // The 256-bit width (AVX and FMA).
 struct Lanes8 {
     using Vector = __m256;
-    static Vector add(Vector a, Vector b) { return _mm256_add_ps(a, b); }
-    static Vector subtract(Vector a, Vector b) { return _mm256_sub_ps(a, b); }
-    static Vector multiply(Vector a, Vector b) { return _mm256_mul_ps(a, b); }
-    static Vector divide(Vector a, Vector b) { return _mm256_div_ps(a, b); }
-    static Vector fusedMultiplyAdd(Vector a, Vector b, Vector c) {
-        return _mm256_fmadd_ps(a, b, c);
-    }
-    // minps answers its second operand when the first is NaN: NaN becomes 1.0.
-    static Vector minimum(Vector a, Vector b) { return _mm256_min_ps(a, b); }
+    OSTREL_X86_WIDTH_ARITHMETIC(_mm256, 256)
     static Vector andNot(Vector mask, Vector a) { return _mm256_andnot_ps(mask, a); }
     // a | (b & mask).
     static Vector orSign(Vector a, Vector b, Vector mask) {
         return _mm256_or_ps(a, _mm256_and_ps(b, mask));
     }
-    static Vector splat(float value) { return _mm256_set1_ps(value); }
-    static Vector signBits() { return _mm256_castsi256_ps(_mm256_set1_epi32(INT32_MIN)); }
-    static Vector load(const float* from) { return _mm256_loadu_ps(from); }
-    static void store(float* to, Vector v) { _mm256_storeu_ps(to, v); }
 };
 
 // A run of blocks' snapshot of the six coefficients, the same in every
@@ -102,18 +123,22 @@ inline WideCoefficients<Lanes> withConstants(Vector inputGain, Vector knee, Vect
         wet,
         outputGain,
         Lanes::signBits(),
-        Lanes::splat(1.0f),
-        Lanes::splat(0.5f),
+        Lanes::constant(1.0f),
+        Lanes::constant(0.5f),
     };
 }
 
-// The snapshot of a run of blocks: each coefficient loaded once.
+// The snapshot of a run of blocks: each coefficient loaded once, in order.
 template <typename Lanes>
 inline WideCoefficients<Lanes> broadcast(const SharedCoefficients& shared) {
-    return withConstants<Lanes>(
-        broadcastShared<Lanes>(shared[0]), broadcastShared<Lanes>(shared[1]),
-        broadcastShared<Lanes>(shared[2]), broadcastShared<Lanes>(shared[3]),
-        broadcastShared<Lanes>(shared[4]), broadcastShared<Lanes>(shared[5]));
+    return WideCoefficients<Lanes>{
+        {broadcastShared<Lanes>(shared[0]), broadcastShared<Lanes>(shared[1]),
+         broadcastShared<Lanes>(shared[2]), broadcastShared<Lanes>(shared[3]),
+         broadcastShared<Lanes>(shared[4]), broadcastShared<Lanes>(shared[5])},
+        Lanes::signBits(),
+        Lanes::constant(1.0f),
+        Lanes::constant(0.5f),
+    };
 }
 
 // Which NaN x * G carries when both are NaN is up to the operand order, and
@@ -170,9 +195,75 @@ inline Vector finishStep(const WideCoefficients<Lanes>& c, const Divided<Lanes>&
 }
 
 // True when lane 0 is NaN: a gain is the same in every lane.
-inline bool firstLaneIsNaN(__m256 lanes) {
-    const float value = _mm256_cvtss_f32(lanes);
+template <typename Lanes>
+inline bool firstLaneIsNaN(typename Lanes::Vector lanes) {
+    const float value = Lanes::firstLane(lanes);
     return value != value;
+}
+
+// What the AVX and the AVX-512 tails' Lanes (ScalarPathLanes.h) take from
+// their width: all of its operations, but the scalar path's NaNs reach the
+// output, so its additions and multiplications keep their operand order.
+template <typename Width>
+struct X86TailLanes : Width {
+    using Vector = typename Width::Vector;
+    static Vector add(Vector a, Vector b) { return addInOrder<Width>(a, b); }
+    static Vector multiply(Vector a, Vector b) { return multiplyInOrder<Width>(a, b); }
+    static Vector magnitude(Vector v) { return Width::andNot(Width::signBits(), v); }
+
+    // A frame's reading of w and H: one plain load of the two shared floats,
+    // each read whole, as relaxed atomic loads are on x86; volatile, so each
+    // frame reads afresh and in frame order.
+    static Vector loadLastTwo(const SharedCoefficients& shared) {
+        Vector lanes;
+        __asm__ volatile("vbroadcastsd %1, %0" : "=v"(lanes) : "m"(shared[4]), "m"(shared));
+        return lanes;
+    }
+};
+
+// A tail of kFrames frames, 1 to 7, as ScalarPathLanes.h shapes it in
+// Lanes, whose shapeBothChannels(c, x0, x1, shaped0, shaped1) puts the two
+// channels' lanes, frame f in lane f of each, into its own vectors.
+template <typename Lanes>
+struct X86Tail {
+    template <int kFrames>
+    static void shape(const SharedCoefficients& shared, const float* input0, const float* input1,
+                      float* output0, float* output1) {
+        const FrameCoefficients<Lanes> c = loadFrameCoefficients<Lanes, kFrames>(shared);
+        const __m256 x0 = loadTailFrames<Lanes, kFrames>(input0);
+        const __m256 x1 = loadTailFrames<Lanes, kFrames>(input1);
+        __m256 shaped0;
+        __m256 shaped1;
+        Lanes::shapeBothChannels(c, x0, x1, shaped0, shaped1);
+        storeTailFrames<Lanes, kFrames>(output0, shaped0);
+        storeTailFrames<Lanes, kFrames>(output1, shaped1);
+    }
+};
+
+// A piece of a call whose blocks take one snapshot: the snapshot first,
+// then the tail, then the blocks (blocks(c, blockCount), given the
+// snapshot). The tail's frames read the coefficients after the snapshot, as
+// they would after the blocks, and its few divisions enter the divider
+// among the blocks' instead of waiting, with the rest of the tail's long
+// chain, until the blocks are done. No frame's output depends on another's,
+// so the order of the stores changes no bit. Always inlined into the
+// entry point: a call in between costs the short calls a stack frame.
+template <typename Lanes, typename Tail, typename Blocks>
+__attribute__((always_inline)) inline void shapeTailThenBlocks(
+    const SharedCoefficients& coefficients, const float* input0, const float* input1,
+    float* output0, float* output1, int32_t frameCount, Blocks&& blocks) {
+    const int32_t blockCount = frameCount / 8;
+    const int32_t done = blockCount * 8;
+    WideCoefficients<Lanes> c = broadcast<Lanes>(coefficients);
+    // The snapshot's loads stay before the tail's (volatile) loads.
+    __asm__ volatile(""
+                     : "+v"(c.inputGain), "+v"(c.knee), "+v"(c.scale), "+v"(c.crossfade),
+                       "+v"(c.wet), "+v"(c.outputGain));
+    shapeAnyTail<Tail>(coefficients, input0 + done, input1 + done, output0 + done, output1 + done,
+                       frameCount - done);
+    if (blockCount > 0) {
+        blocks(c, blockCount);
+    }
 }
 
 }  // namespace
