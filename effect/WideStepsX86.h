@@ -253,6 +253,12 @@ __attribute__((always_inline)) inline void shapeTailThenBlocks(
     const SharedCoefficients& coefficients, const float* input0, const float* input1,
     float* output0, float* output1, int32_t frameCount, Blocks&& blocks) {
     const int32_t blockCount = frameCount / 8;
+    // A call of a tail alone takes no snapshot it does not use: its loads
+    // and the barrier behind them were a fifth of a seven-frame call.
+    if (blockCount == 0) {
+        shapeAnyTail<Tail>(coefficients, input0, input1, output0, output1, frameCount);
+        return;
+    }
     const int32_t done = blockCount * 8;
     WideCoefficients<Lanes> c = broadcast<Lanes>(coefficients);
     // The snapshot's loads stay before the tail's (volatile) loads.
@@ -261,9 +267,7 @@ __attribute__((always_inline)) inline void shapeTailThenBlocks(
                        "+v"(c.wet), "+v"(c.outputGain));
     shapeAnyTail<Tail>(coefficients, input0 + done, input1 + done, output0 + done, output1 + done,
                        frameCount - done);
-    if (blockCount > 0) {
-        blocks(c, blockCount);
-    }
+    blocks(c, blockCount);
 }
 
 }  // namespace
