@@ -116,12 +116,7 @@ template <typename Lanes, typename Vector = typename Lanes::Vector>
 inline WideCoefficients<Lanes> withConstants(Vector inputGain, Vector knee, Vector scale,
                                              Vector crossfade, Vector wet, Vector outputGain) {
     return WideCoefficients<Lanes>{
-        inputGain,
-        knee,
-        scale,
-        crossfade,
-        wet,
-        outputGain,
+        {inputGain, knee, scale, crossfade, wet, outputGain},
         Lanes::signBits(),
         Lanes::constant(1.0f),
         Lanes::constant(0.5f),
