@@ -19,7 +19,7 @@
 // which declare nothing of their own but use the adapters' declarations;
 // the timed calls are laid out once, before the loop, as a host lays out its
 // process data. The VST 3 host hands its changes over in fixed arrays
-// (FixedParameterChanges.h), as hosts keep them on the audio thread.
+// (host/Vst3FixedParameterChanges.h), as hosts keep them on the audio thread.
 #include <array>
 #include <cstring>
 #include <memory>
@@ -28,7 +28,9 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Benchmarks.h"
-#include "bench/FixedParameterChanges.h"
+#include "host/ClapProcessData.h"
+#include "host/Vst3FixedParameterChanges.h"
+#include "host/Vst3ProcessData.h"
 #include "tests/clap_harness.h"
 #include "tests/lv2_harness.h"
 #include "tests/vst3_harness.h"
@@ -155,17 +157,9 @@ public:
                 changes_[parity].add(static_cast<ParamID>(kWet), frame, kWetValues[parity]);
             }
         }
-        in_.numChannels = 2;
-        in_.channelBuffers32 = block.inputs;
-        out_.numChannels = 2;
-        out_.channelBuffers32 = block.outputs;
-        data_.processMode = kRealtime;
-        data_.symbolicSampleSize = kSample32;
-        data_.numSamples = frames;
-        data_.numInputs = 1;
-        data_.numOutputs = 1;
-        data_.inputs = &in_;
-        data_.outputs = &out_;
+        in_ = ostrel::host::vst3Bus(block.inputs, 2);
+        out_ = ostrel::host::vst3Bus(block.outputs, 2);
+        data_ = ostrel::host::vst3ProcessData(kRealtime, frames, &in_, &out_, nullptr);
         hasChanges_ = changes != Changes::none;
     }
     std::string error() const override { return error_; }
@@ -177,7 +171,7 @@ public:
 private:
     std::string error_;
     std::unique_ptr<vst3_testing::Plugin> plugin_;
-    FixedParameterChanges changes_[2];
+    ostrel::host::Vst3FixedParameterChanges<8, 64> changes_[2];
     ostrel::vst3::AudioBusBuffers in_{};
     ostrel::vst3::AudioBusBuffers out_{};
     ostrel::vst3::ProcessData data_{};
@@ -200,15 +194,10 @@ public:
                 events_[parity].addValue(static_cast<uint32_t>(frame), kWet, kWetValues[parity]);
             }
         }
-        input_ = {block.inputs, nullptr, 2, 0, 0};
-        output_ = {block.outputs, nullptr, 2, 0, 0};
-        process_.steady_time = -1;
-        process_.frames_count = static_cast<uint32_t>(frames);
-        process_.audio_inputs = &input_;
-        process_.audio_outputs = &output_;
-        process_.audio_inputs_count = 1;
-        process_.audio_outputs_count = 1;
-        process_.out_events = out_.list();
+        input_ = ostrel::host::clapAudioBuffer(block.inputs, 2);
+        output_ = ostrel::host::clapAudioBuffer(block.outputs, 2);
+        process_ = ostrel::host::clapProcess(-1, static_cast<uint32_t>(frames), &input_, &output_,
+                                             nullptr, out_.list());
     }
     std::string error() const override { return error_; }
     void call(int round) override {

@@ -42,6 +42,8 @@
 
 #include "clapapi/ClapInterface.h"
 #include "fuzz/FuzzBytes.h"
+#include "fuzz/FuzzFailure.h"
+#include "host/ClapProcessData.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 
@@ -50,18 +52,11 @@ using ByteReader = fuzzing::FuzzBytes;
 
 extern "C" const clap_plugin_entry clap_entry;
 
+const char fuzzing::kFuzzerName[] = "clap fuzzer";
+using fuzzing::check;
+using fuzzing::fail;
+
 namespace {
-
-[[noreturn]] void fail(const char* what, long long detail = 0) {
-    std::fprintf(stderr, "clap fuzzer: %s (%lld)\n", what, detail);
-    std::abort();
-}
-
-void check(bool condition, const char* what, long long detail = 0) {
-    if (!condition) {
-        fail(what, detail);
-    }
-}
 
 using reference::bitsOf;
 using reference::floatOf;
@@ -402,17 +397,12 @@ public:
         float* inputs[2] = {input[0].data() + kGuard, input[1].data() + kGuard};
         float* outputs[2] = {(inPlace ? input : output)[0].data() + kGuard,
                              (inPlace ? input : output)[1].data() + kGuard};
-        clap_audio_buffer inputBuffer = {inputs, nullptr, 2, 0, 0};
-        clap_audio_buffer outputBuffer = {outputs, nullptr, 2, 0, ~uint64_t{0}};
-        clap_process call{};
-        call.steady_time = steadyTime;
-        call.frames_count = static_cast<uint32_t>(frames);
-        call.audio_inputs = &inputBuffer;
-        call.audio_outputs = &outputBuffer;
-        call.audio_inputs_count = 1;
-        call.audio_outputs_count = 1;
-        call.in_events = events.list();
-        call.out_events = &kOutput;
+        clap_audio_buffer inputBuffer = ostrel::host::clapAudioBuffer(inputs, 2);
+        // A constant mask the plug-in must clear.
+        clap_audio_buffer outputBuffer = ostrel::host::clapAudioBuffer(outputs, 2, ~uint64_t{0});
+        clap_process call =
+            ostrel::host::clapProcess(steadyTime, static_cast<uint32_t>(frames), &inputBuffer,
+                                      &outputBuffer, events.list(), &kOutput);
         if (!audio) {
             switch (layout % 6) {
             case 0:
@@ -501,17 +491,11 @@ public:
         float in0[64] = {}, in1[64] = {}, out0[64], out1[64];
         float* inputs[2] = {in0, in1};
         float* outputs[2] = {out0, out1};
-        clap_audio_buffer inputBuffer = {inputs, nullptr, 2, 0, 0};
-        clap_audio_buffer outputBuffer = {outputs, nullptr, 2, 0, 0};
-        clap_process call{};
-        call.frames_count = 64;
-        call.audio_inputs = &inputBuffer;
-        call.audio_outputs = &outputBuffer;
-        call.audio_inputs_count = 1;
-        call.audio_outputs_count = 1;
+        const clap_audio_buffer inputBuffer = ostrel::host::clapAudioBuffer(inputs, 2);
+        clap_audio_buffer outputBuffer = ostrel::host::clapAudioBuffer(outputs, 2);
         events.lieAboutSize(UINT32_MAX);
-        call.in_events = events.list();
-        call.out_events = &kOutput;
+        const clap_process call =
+            ostrel::host::clapProcess(0, 64, &inputBuffer, &outputBuffer, events.list(), &kOutput);
         check(plugin->process(plugin, &call) == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET,
               "process a lying list");
         plugin->stop_processing(plugin);

@@ -34,6 +34,8 @@
 #include "frame/Descriptor.h"
 #include "frame/Entry.h"
 #include "frame/Opcodes.h"
+#include "fuzz/FuzzBytes.h"
+#include "fuzz/FuzzFailure.h"
 #include "host/HostCallback.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
@@ -52,45 +54,16 @@
 
 using namespace ostrel::frame;
 
+const char fuzzing::kFuzzerName[] = "descriptor fuzzer";
+using fuzzing::check;
+using fuzzing::fail;
+// Front to back, every read past the end 0.
+using ByteReader = fuzzing::FuzzBytes;
+
 namespace {
-
-[[noreturn]] void fail(const char* what, long long detail = 0) {
-    std::fprintf(stderr, "descriptor fuzzer: %s (%lld)\n", what, detail);
-    std::abort();
-}
-
-void check(bool condition, const char* what, long long detail = 0) {
-    if (!condition) {
-        fail(what, detail);
-    }
-}
 
 using reference::bitsOf;
 using reference::floatOf;
-
-// Reads the fuzzer's bytes front to back; past the end every read is 0.
-class ByteReader {
-public:
-    ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return position_ >= size_; }
-    uint8_t u8() { return position_ < size_ ? data_[position_++] : 0; }
-    uint32_t u32() {
-        uint32_t value = 0;
-        for (int byte = 0; byte < 4; ++byte) {
-            value |= static_cast<uint32_t>(u8()) << (8 * byte);
-        }
-        return value;
-    }
-    uint64_t u64() {
-        const uint64_t low = u32();
-        return low | (static_cast<uint64_t>(u32()) << 32);
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t position_ = 0;
-};
 
 // Values worth meeting often: the edges of the range, signed zeros,
 // subnormals, the scalar path's threshold, huge values, infinities, NaNs.

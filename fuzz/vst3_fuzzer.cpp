@@ -37,6 +37,10 @@
 #include "effect/EffectIdentity.h"
 #include "effect/EffectState.h"
 #include "fuzz/FuzzBytes.h"
+#include "fuzz/FuzzFailure.h"
+#include "host/Vst3FixedParameterChanges.h"
+#include "host/Vst3HostObject.h"
+#include "host/Vst3ProcessData.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
 #include "vst3api/Vst3Interfaces.h"
@@ -46,18 +50,11 @@ extern "C" ostrel::vst3::IPluginFactory* GetPluginFactory();
 using namespace ostrel::vst3;
 using fuzzing::FuzzBytes;
 
+const char fuzzing::kFuzzerName[] = "vst3 fuzzer";
+using fuzzing::check;
+using fuzzing::fail;
+
 namespace {
-
-[[noreturn]] void fail(const char* what, long long detail = 0) {
-    std::fprintf(stderr, "vst3 fuzzer: %s (%lld)\n", what, detail);
-    std::abort();
-}
-
-void require(bool condition, const char* what, long long detail = 0) {
-    if (!condition) {
-        fail(what, detail);
-    }
-}
 
 constexpr int32_t kParameters = 6;
 // The program parameter is 6, the bypass 7: the last controller parameter.
@@ -70,17 +67,6 @@ constexpr size_t kFlagsAt = 132;
 // that trusts a lying count spends.
 constexpr int64_t kLookupLimit = 1 << 17;
 
-template <typename Interface>
-class Borrowed : public Interface {
-public:
-    tresult OSTREL_VST3_CALL queryInterface(const char*, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32_t OSTREL_VST3_CALL addRef() override { return 2; }
-    uint32_t OSTREL_VST3_CALL release() override { return 1; }
-};
-
 // The host's lookups in one call, counted against kLookupLimit.
 struct Lookups {
     int64_t count = 0;
@@ -91,59 +77,18 @@ struct Lookups {
     }
 };
 
-class Queue final : public Borrowed<IParamValueQueue> {
-public:
-    Lookups* lookups = nullptr;
-    ParamID id = 0;
-    int32_t failing = -1;
-    int32_t reported = 0;
-    std::vector<std::pair<int32_t, double>> points;
-    ParamID OSTREL_VST3_CALL getParameterId() override { return id; }
-    int32_t OSTREL_VST3_CALL getPointCount() override {
-        lookups->take();
-        return reported;
-    }
-    tresult OSTREL_VST3_CALL getPoint(int32_t index, int32_t& offset, ParamValue& value) override {
-        lookups->take();
-        if (index < 0 || static_cast<size_t>(index) >= points.size() || index == failing) {
-            return kResultFalse;
-        }
-        offset = points[static_cast<size_t>(index)].first;
-        value = points[static_cast<size_t>(index)].second;
-        return kResultOk;
-    }
-    tresult OSTREL_VST3_CALL addPoint(int32_t, ParamValue, int32_t&) override {
-        return kResultFalse;
-    }
-};
+// The host's change lists in fixed arrays, as hosts keep them: more queues
+// than the plug-in keeps, each with room for the most points an input
+// gives one, and every count free to lie.
+using Changes = ostrel::host::Vst3FixedParameterChanges<72, 64, Lookups>;
 
-class Changes final : public Borrowed<IParameterChanges> {
-public:
-    Lookups lookups;
-    int32_t reported = 0;
-    std::vector<Queue> queues;
-    int32_t OSTREL_VST3_CALL getParameterCount() override {
-        lookups.take();
-        return reported;
-    }
-    IParamValueQueue* OSTREL_VST3_CALL getParameterData(int32_t index) override {
-        lookups.take();
-        return index >= 0 && static_cast<size_t>(index) < queues.size()
-                   ? &queues[static_cast<size_t>(index)]
-                   : nullptr;
-    }
-    IParamValueQueue* OSTREL_VST3_CALL addParameterData(const ParamID&, int32_t&) override {
-        return nullptr;
-    }
-    void addQueue(ParamID id, int32_t offset, double value) {
-        queues.emplace_back();
-        queues.back().lookups = &lookups;
-        queues.back().id = id;
-        queues.back().points.push_back({offset, value});
-        queues.back().reported = 1;
-        reported = static_cast<int32_t>(queues.size());
-    }
-};
+// One queue for id with one point, even if id has one already.
+Changes::Queue& addQueue(Changes& changes, ParamID id, int32_t offset, double value) {
+    Changes::Queue& queue = *changes.appendQueue(id);
+    int32_t index = 0;
+    queue.addPoint(offset, value, index);
+    return queue;
+}
 
 // A host's count: mostly the truth, one in 64 a lie: too large, negative,
 // or INT32_MAX where the lie is cheap. A reader ends a lying point count
@@ -168,7 +113,7 @@ int32_t countOf(FuzzBytes& bytes, size_t real, bool cheap) {
 
 // A stream over bytes: it may move fewer bytes than asked, fail after some
 // calls, or report more bytes moved than it moved or than were asked.
-class Stream final : public Borrowed<IBStream> {
+class Stream final : public ostrel::host::Vst3HostObject<IBStream> {
 public:
     std::vector<uint8_t> bytes;
     size_t position = 0;
@@ -243,13 +188,16 @@ public:
         *pos = static_cast<int64_t>(position);
         return kResultOk;
     }
+
+protected:
+    const Tuid& interfaceId() const override { return kIBStreamIid; }
 };
 
 template <typename Interface>
 Interface* query(FUnknown* object, const Tuid& iid) {
     void* answer = nullptr;
-    require(object->queryInterface(iid.bytes, &answer) == kResultOk && answer != nullptr,
-            "an interface is missing");
+    check(object->queryInterface(iid.bytes, &answer) == kResultOk && answer != nullptr,
+          "an interface is missing");
     return static_cast<Interface*>(answer);
 }
 
@@ -264,7 +212,7 @@ void requireTerminated(const TChar* text, const char* what) {
     while (length < 128 && text[length] != 0) {
         ++length;
     }
-    require(length < 128, what);
+    check(length < 128, what);
 }
 
 struct Instance {
@@ -280,17 +228,17 @@ struct Instance {
         const Tuid processorId = tuidOfTextBytes(ostrel::kIdentity.vst3ProcessorClassId.bytes);
         const Tuid controllerId = tuidOfTextBytes(ostrel::kIdentity.vst3ControllerClassId.bytes);
         void* object = nullptr;
-        require(
+        check(
             factory->createInstance(processorId.bytes, kIComponentIid.bytes, &object) == kResultOk,
             "createInstance (processor)");
         component = static_cast<IComponent*>(object);
-        require(factory->createInstance(controllerId.bytes, kIEditControllerIid.bytes, &object) ==
-                    kResultOk,
-                "createInstance (controller)");
+        check(factory->createInstance(controllerId.bytes, kIEditControllerIid.bytes, &object) ==
+                  kResultOk,
+              "createInstance (controller)");
         controller = static_cast<IEditController*>(object);
         factory->release();
-        require(component->initialize(nullptr) == kResultOk, "initialize (processor)");
-        require(controller->initialize(nullptr) == kResultOk, "initialize (controller)");
+        check(component->initialize(nullptr) == kResultOk, "initialize (processor)");
+        check(controller->initialize(nullptr) == kResultOk, "initialize (controller)");
         processor = query<IAudioProcessor>(component, kIAudioProcessorIid);
         units = query<IUnitInfo>(controller, kIUnitInfoIid);
         processorPoint = query<IConnectionPoint>(component, kIConnectionPointIid);
@@ -302,17 +250,17 @@ struct Instance {
         units->release();
         processorPoint->release();
         controllerPoint->release();
-        require(controller->terminate() == kResultOk, "terminate (controller)");
-        require(component->terminate() == kResultOk, "terminate (processor)");
-        require(controller->release() == 0, "the controller outlived its last release");
-        require(component->release() == 0, "the processor outlived its last release");
+        check(controller->terminate() == kResultOk, "terminate (controller)");
+        check(component->terminate() == kResultOk, "terminate (processor)");
+        check(controller->release() == 0, "the controller outlived its last release");
+        check(component->release() == 0, "the processor outlived its last release");
     }
 
     std::vector<uint8_t> state() {
         Stream stream;
-        require(component->getState(&stream) == kResultOk, "getState");
-        require(stream.bytes.size() == ostrel::kStateSize, "getState's size",
-                static_cast<long long>(stream.bytes.size()));
+        check(component->getState(&stream) == kResultOk, "getState");
+        check(stream.bytes.size() == ostrel::kStateSize, "getState's size",
+              static_cast<long long>(stream.bytes.size()));
         return stream.bytes;
     }
 
@@ -321,8 +269,8 @@ struct Instance {
         const std::vector<uint8_t> blob = state();
         for (int32_t index = 0; index < kParameters; ++index) {
             const float value = valueIn(blob, index);
-            require(value >= 0.0f && value <= 1.0f, "the processor holds a value outside 0 to 1",
-                    index);
+            check(value >= 0.0f && value <= 1.0f, "the processor holds a value outside 0 to 1",
+                  index);
         }
         requireControllerInRange();
     }
@@ -330,28 +278,17 @@ struct Instance {
     void requireControllerInRange() {
         for (ParamID id = 0; id <= kBypassId; ++id) {
             const ParamValue value = controller->getParamNormalized(id);
-            require(value >= 0.0 && value <= 1.0, "the controller reports a value outside 0 to 1",
-                    id);
+            check(value >= 0.0 && value <= 1.0, "the controller reports a value outside 0 to 1",
+                  id);
         }
     }
 };
 
 tresult process(IAudioProcessor* processor, float* const* inputs, float* const* outputs,
                 int32_t frames, IParameterChanges* changes) {
-    AudioBusBuffers in{};
-    in.numChannels = 2;
-    in.channelBuffers32 = const_cast<float**>(inputs);
-    AudioBusBuffers out{};
-    out.numChannels = 2;
-    out.channelBuffers32 = const_cast<float**>(outputs);
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &in;
-    data.outputs = &out;
-    data.inputParameterChanges = changes;
+    AudioBusBuffers in = ostrel::host::vst3Bus(const_cast<float**>(inputs), 2);
+    AudioBusBuffers out = ostrel::host::vst3Bus(const_cast<float**>(outputs), 2);
+    ProcessData data = ostrel::host::vst3ProcessData(kRealtime, frames, &in, &out, changes);
     return processor->process(data);
 }
 
@@ -389,29 +326,28 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
     // stereo output repeats) or stereo.
     SpeakerArrangement inArrangement = kStereo;
     SpeakerArrangement outArrangement = kStereo;
-    require(plugin.processor->getBusArrangement(kInput, 0, inArrangement) == kResultOk &&
-                plugin.processor->getBusArrangement(kOutput, 0, outArrangement) == kResultOk,
-            "getBusArrangement of the main buses");
+    check(plugin.processor->getBusArrangement(kInput, 0, inArrangement) == kResultOk &&
+              plugin.processor->getBusArrangement(kOutput, 0, outArrangement) == kResultOk,
+          "getBusArrangement of the main buses");
     const size_t inChannels = inArrangement == kMono ? 1 : 2;
     const size_t outChannels = outArrangement == kMono ? 1 : 2;
 
     Changes changes;
     const uint8_t queueKind = bytes.u8();
     const size_t queueCount = queueKind < 240 ? queueKind % 12 : 60 + queueKind % 12;
-    changes.queues.resize(queueCount);
-    for (Queue& queue : changes.queues) {
-        queue.lookups = &changes.lookups;
+    for (size_t at = 0; at < queueCount; ++at) {
         const uint8_t kind = bytes.u8();
-        queue.id = kind < 224 ? kind % 8 : bytes.u32();
+        Changes::Queue& queue = *changes.appendQueue(kind < 224 ? kind % 8 : bytes.u32());
         const uint8_t failing = bytes.u8();
-        queue.failing = failing < 32 ? failing % 10 : -1;
+        queue.failingPoint = failing < 32 ? failing % 10 : -1;
         const uint8_t pointKind = bytes.u8();
         const size_t points = pointKind < 248 ? pointKind % 10 : 64;
         for (size_t point = 0; point < points; ++point) {
             const int32_t offset = offsetOf(bytes);
-            queue.points.push_back({offset, bytes.value()});
+            int32_t index = 0;
+            queue.addPoint(offset, bytes.value(), index);
         }
-        queue.reported = countOf(bytes, queue.points.size(), false);
+        queue.reported = countOf(bytes, static_cast<size_t>(queue.count), false);
     }
     changes.reported = countOf(bytes, queueCount, true);
 
@@ -436,20 +372,10 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
     float* outputs[2] = {(inPlace ? input : output)[0].data() + kGuard,
                          (inPlace ? input : output)[1].data() + kGuard};
 
-    AudioBusBuffers in{};
-    in.numChannels = 2;
-    in.channelBuffers32 = inputs;
-    AudioBusBuffers out{};
-    out.numChannels = 2;
-    out.channelBuffers32 = outputs;
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &in;
-    data.outputs = &out;
-    data.inputParameterChanges = queueCount == 0 && (bytes.u8() & 1) != 0 ? nullptr : &changes;
+    AudioBusBuffers in = ostrel::host::vst3Bus(inputs, 2);
+    AudioBusBuffers out = ostrel::host::vst3Bus(outputs, 2);
+    IParameterChanges* sent = queueCount == 0 && (bytes.u8() & 1) != 0 ? nullptr : &changes;
+    ProcessData data = ostrel::host::vst3ProcessData(kRealtime, frames, &in, &out, sent);
     // Mostly a call the plug-in can shape; else a flush, or buses, channels
     // or a sample size it cannot.
     bool shaped = true;
@@ -485,8 +411,8 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
         }
     }
     const tresult result = plugin.processor->process(data);
-    require(result == (data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse),
-            "process's answer", result);
+    check(result == (data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse),
+          "process's answer", result);
 
     for (size_t channel = 0; channel < 2; ++channel) {
         const std::vector<float>& written = inPlace ? input[channel] : output[channel];
@@ -497,14 +423,13 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
             const bool frame = at >= kGuard && at < kGuard + static_cast<size_t>(frames);
             if (!frame || !writes) {
                 const float expected = inPlace ? original[channel][at] : kGuardValue;
-                require(std::memcmp(&written[at], &expected, sizeof(float)) == 0,
-                        writes ? "a guard was written" : "a call wrote a sample it may not",
-                        static_cast<long long>(at));
+                check(std::memcmp(&written[at], &expected, sizeof(float)) == 0,
+                      writes ? "a guard was written" : "a call wrote a sample it may not",
+                      static_cast<long long>(at));
             }
             if (!inPlace) {
-                require(
-                    std::memcmp(&input[channel][at], &original[channel][at], sizeof(float)) == 0,
-                    "an input was written", static_cast<long long>(at));
+                check(std::memcmp(&input[channel][at], &original[channel][at], sizeof(float)) == 0,
+                      "an input was written", static_cast<long long>(at));
             }
         }
         if (writes && finite) {
@@ -532,28 +457,28 @@ void checkAccepted(Instance& plugin, const std::vector<uint8_t>& blob) {
     for (int32_t index = 0; index < kParameters; ++index) {
         float held = -1.0f;
         fuzzing::heldValue(valueIn(blob, index), held);
-        require(reference::bitsOf(valueIn(saved, index)) == reference::bitsOf(held),
-                "an accepted state's value not held to 0 to 1", index);
+        check(reference::bitsOf(valueIn(saved, index)) == reference::bitsOf(held),
+              "an accepted state's value not held to 0 to 1", index);
     }
     {
         Instance fresh;
         Stream stream;
         stream.bytes = saved;
-        require(fresh.component->setState(&stream) == kResultOk, "a saved state was refused");
-        require(fresh.state() == saved, "a saved state loads to another state");
+        check(fresh.component->setState(&stream) == kResultOk, "a saved state was refused");
+        check(fresh.state() == saved, "a saved state loads to another state");
     }
     Stream stream;
     stream.bytes = saved;
-    require(plugin.controller->setComponentState(&stream) == kResultOk,
-            "the controller refused a saved state");
+    check(plugin.controller->setComponentState(&stream) == kResultOk,
+          "the controller refused a saved state");
     for (int32_t index = 0; index < kParameters; ++index) {
-        require(plugin.controller->getParamNormalized(static_cast<ParamID>(index)) ==
-                    static_cast<double>(valueIn(saved, index)),
-                "processor and controller disagree after a state", index);
+        check(plugin.controller->getParamNormalized(static_cast<ParamID>(index)) ==
+                  static_cast<double>(valueIn(saved, index)),
+              "processor and controller disagree after a state", index);
     }
-    require(plugin.controller->getParamNormalized(kBypassId) ==
-                ((saved[kFlagsAt] & 1) != 0 ? 1.0 : 0.0),
-            "processor and controller disagree on the bypass after a state");
+    check(plugin.controller->getParamNormalized(kBypassId) ==
+              ((saved[kFlagsAt] & 1) != 0 ? 1.0 : 0.0),
+          "processor and controller disagree on the bypass after a state");
 }
 
 void fuzzState(Instance& plugin, FuzzBytes& bytes, bool controller) {
@@ -592,16 +517,16 @@ void fuzzState(Instance& plugin, FuzzBytes& bytes, bool controller) {
     }
     const tresult result = controller ? plugin.controller->setComponentState(&stream)
                                       : plugin.component->setState(&stream);
-    require(result == kResultOk || result == kResultFalse, "setState's answer", result);
-    require(stream.position <= ostrel::kStateSize, "a state read past its blob");
-    require(result != kResultOk || !stream.misbehaved, "a state from a broken stream was taken");
+    check(result == kResultOk || result == kResultFalse, "setState's answer", result);
+    check(stream.position <= ostrel::kStateSize, "a state read past its blob");
+    check(result != kResultOk || !stream.misbehaved, "a state from a broken stream was taken");
     if (result != kResultOk || controller) {
-        require(plugin.state() == before, "the processor's state changed");
+        check(plugin.state() == before, "the processor's state changed");
     }
     if (result != kResultOk || !controller) {
         for (ParamID id = 0; id <= kBypassId; ++id) {
-            require(plugin.controller->getParamNormalized(id) == controllerBefore[id],
-                    "the controller's value changed", id);
+            check(plugin.controller->getParamNormalized(id) == controllerBefore[id],
+                  "the controller's value changed", id);
         }
     }
     if (result == kResultOk) {
@@ -609,9 +534,9 @@ void fuzzState(Instance& plugin, FuzzBytes& bytes, bool controller) {
             for (int32_t index = 0; index < kParameters; ++index) {
                 float held = -1.0f;
                 fuzzing::heldValue(valueIn(stream.bytes, index), held);
-                require(plugin.controller->getParamNormalized(static_cast<ParamID>(index)) ==
-                            static_cast<double>(held),
-                        "the controller's value not held to 0 to 1", index);
+                check(plugin.controller->getParamNormalized(static_cast<ParamID>(index)) ==
+                          static_cast<double>(held),
+                      "the controller's value not held to 0 to 1", index);
             }
         } else {
             checkAccepted(plugin, stream.bytes);
@@ -624,8 +549,8 @@ void fuzzState(Instance& plugin, FuzzBytes& bytes, bool controller) {
     Stream out;
     out.shape(bytes);
     const tresult saved = plugin.component->getState(&out);
-    require(saved == kResultOk || saved == kResultFalse, "getState's answer", saved);
-    require(saved != kResultOk || !out.misbehaved, "a save through a broken stream succeeded");
+    check(saved == kResultOk || saved == kResultFalse, "getState's answer", saved);
+    check(saved != kResultOk || !out.misbehaved, "a save through a broken stream succeeded");
 }
 
 void fuzzController(Instance& plugin, FuzzBytes& bytes) {
@@ -638,7 +563,7 @@ void fuzzController(Instance& plugin, FuzzBytes& bytes) {
         requireTerminated(text, "a value's text unterminated");
         ParamValue parsed = 0.0;
         if (plugin.controller->getParamValueByString(id, text, parsed) == kResultOk) {
-            require(parsed >= 0.0 && parsed <= 1.0, "a text read back outside 0 to 1");
+            check(parsed >= 0.0 && parsed <= 1.0, "a text read back outside 0 to 1");
         }
     }
     char16_t typed[130];
@@ -650,7 +575,7 @@ void fuzzController(Instance& plugin, FuzzBytes& bytes) {
     typed[length < 129 ? length : 129] = 0;
     ParamValue parsed = -1.0;
     if (plugin.controller->getParamValueByString(id, typed, parsed) == kResultOk) {
-        require(parsed >= 0.0 && parsed <= 1.0, "a typed text outside 0 to 1");
+        check(parsed >= 0.0 && parsed <= 1.0, "a typed text outside 0 to 1");
     }
     plugin.controller->setParamNormalized(id, bytes.value());
     plugin.controller->normalizedParamToPlain(id, value);
@@ -661,15 +586,15 @@ void fuzzController(Instance& plugin, FuzzBytes& bytes) {
     ParameterInfo info;
     const tresult described = plugin.controller->getParameterInfo(index, info);
     const int32_t count = plugin.controller->getParameterCount();
-    require((described == kResultOk) == (index >= 0 && index < count),
-            "getParameterInfo's answer for an index", index);
+    check((described == kResultOk) == (index >= 0 && index < count),
+          "getParameterInfo's answer for an index", index);
     if (described == kResultOk) {
         requireTerminated(info.title, "a title unterminated");
         requireTerminated(info.shortTitle, "a short title unterminated");
         requireTerminated(info.units, "units unterminated");
-        require(info.defaultNormalizedValue >= 0.0 && info.defaultNormalizedValue <= 1.0,
-                "a default outside 0 to 1");
-        require(info.stepCount >= 0, "a negative step count");
+        check(info.defaultNormalizedValue >= 0.0 && info.defaultNormalizedValue <= 1.0,
+              "a default outside 0 to 1");
+        check(info.stepCount >= 0, "a negative step count");
     }
     plugin.requireControllerInRange();
 }
@@ -678,19 +603,19 @@ void fuzzUnits(Instance& plugin, FuzzBytes& bytes) {
     IUnitInfo* units = plugin.units;
     const int32_t unitCount = units->getUnitCount();
     const int32_t listCount = units->getProgramListCount();
-    require(unitCount >= 1 && listCount >= 0, "unit or list count");
+    check(unitCount >= 1 && listCount >= 0, "unit or list count");
     const int32_t index = static_cast<int8_t>(bytes.u8()) % 4;
     UnitInfo unit;
     if (units->getUnitInfo(index, unit) == kResultOk) {
-        require(index >= 0 && index < unitCount, "a unit past the count", index);
+        check(index >= 0 && index < unitCount, "a unit past the count", index);
         requireTerminated(unit.name, "a unit name unterminated");
     }
     ProgramListInfo list;
     ProgramListID listId = static_cast<ProgramListID>(bytes.u32());
     if (units->getProgramListInfo(index, list) == kResultOk) {
-        require(index >= 0 && index < listCount, "a program list past the count", index);
+        check(index >= 0 && index < listCount, "a program list past the count", index);
         requireTerminated(list.name, "a list name unterminated");
-        require(list.programCount >= 0, "a negative program count");
+        check(list.programCount >= 0, "a negative program count");
         if ((bytes.u8() & 3) != 0) {
             listId = list.id;
         }
@@ -746,28 +671,28 @@ void fuzzLifecycle(Instance& plugin, FuzzBytes& bytes) {
         setup.maxSamplesPerBlock = static_cast<int32_t>(bytes.u32());
         setup.sampleRate = bytes.value() * 192000.0;
         const tresult result = processor->setupProcessing(setup);
-        require(setup.symbolicSampleSize != kSample32 || result == kResultOk,
-                "setupProcessing refused 32-bit samples");
+        check(setup.symbolicSampleSize != kSample32 || result == kResultOk,
+              "setupProcessing refused 32-bit samples");
         break;
     }
     case 1:
-        require(component->setActive(bytes.u8() % 3) == kResultOk, "setActive");
+        check(component->setActive(bytes.u8() % 3) == kResultOk, "setActive");
         break;
     case 2:
-        require(processor->setProcessing(bytes.u8() % 3) == kResultOk, "setProcessing");
+        check(processor->setProcessing(bytes.u8() % 3) == kResultOk, "setProcessing");
         break;
     case 3: {
         const int32_t count = component->getBusCount(type, dir);
-        require(count >= 0, "a negative bus count");
+        check(count >= 0, "a negative bus count");
         BusInfo bus;
         if (component->getBusInfo(type, dir, index, bus) == kResultOk) {
-            require(index >= 0 && index < count, "a bus past the count", index);
-            require(bus.mediaType == type && bus.direction == dir, "a bus of another kind");
+            check(index >= 0 && index < count, "a bus past the count", index);
+            check(bus.mediaType == type && bus.direction == dir, "a bus of another kind");
             requireTerminated(bus.name, "a bus name unterminated");
         }
         const tresult activated = component->activateBus(type, dir, index, bytes.u8() % 3);
-        require(activated != kResultOk || (index >= 0 && index < count),
-                "a bus past the count activated", index);
+        check(activated != kResultOk || (index >= 0 && index < count),
+              "a bus past the count activated", index);
         break;
     }
     case 4: {
@@ -787,18 +712,18 @@ void fuzzLifecycle(Instance& plugin, FuzzBytes& bytes) {
                                                              nulls ? nullptr : outs, numOuts);
         SpeakerArrangement in = 0;
         SpeakerArrangement out = 0;
-        require(processor->getBusArrangement(kInput, 0, in) == kResultOk &&
-                    processor->getBusArrangement(kOutput, 0, out) == kResultOk,
-                "getBusArrangement of the main buses");
+        check(processor->getBusArrangement(kInput, 0, in) == kResultOk &&
+                  processor->getBusArrangement(kOutput, 0, out) == kResultOk,
+              "getBusArrangement of the main buses");
         if (result == kResultOk && numIns > 0 && numOuts > 0) {
-            require(in == ins[0] && out == outs[0], "an arrangement taken is not reported back");
+            check(in == ins[0] && out == outs[0], "an arrangement taken is not reported back");
         }
         break;
     }
     case 5: {
         SpeakerArrangement arrangement = 0;
         if (processor->getBusArrangement(dir, index, arrangement) == kResultOk) {
-            require(arrangement != kEmptyArrangement, "a bus without channels");
+            check(arrangement != kEmptyArrangement, "a bus without channels");
         }
         RoutingInfo inInfo{};
         RoutingInfo outInfo{};
@@ -809,7 +734,7 @@ void fuzzLifecycle(Instance& plugin, FuzzBytes& bytes) {
     case 6: {
         const int32_t size = bytes.u8() % 3;
         const tresult result = processor->canProcessSampleSize(size);
-        require(size != kSample32 || result == kResultOk, "32-bit samples not taken");
+        check(size != kSample32 || result == kResultOk, "32-bit samples not taken");
         processor->getLatencySamples();
         processor->getTailSamples();
         IProcessContextRequirements* requirements =
@@ -820,9 +745,9 @@ void fuzzLifecycle(Instance& plugin, FuzzBytes& bytes) {
     }
     default: {
         char classId[16];
-        require(component->getControllerClassId(classId) == kResultOk, "getControllerClassId");
+        check(component->getControllerClassId(classId) == kResultOk, "getControllerClassId");
         const Tuid controllerId = tuidOfTextBytes(ostrel::kIdentity.vst3ControllerClassId.bytes);
-        require(std::memcmp(classId, controllerId.bytes, 16) == 0, "another controller's ID");
+        check(std::memcmp(classId, controllerId.bytes, 16) == 0, "another controller's ID");
         break;
     }
     }
@@ -837,8 +762,8 @@ void fuzzConnection(Instance& plugin, FuzzBytes& bytes) {
     IConnectionPoint* peer = (kind & 6) == 0 ? nullptr : ((kind & 6) == 2 ? self : other);
     switch ((kind >> 3) % 4) {
     case 0:
-        require(self->connect(peer) == (peer == nullptr ? kInvalidArgument : kResultOk),
-                "connect's answer");
+        check(self->connect(peer) == (peer == nullptr ? kInvalidArgument : kResultOk),
+              "connect's answer");
         break;
     case 1:
         self->disconnect(peer);
@@ -853,8 +778,8 @@ void fuzzConnection(Instance& plugin, FuzzBytes& bytes) {
         }
         stream.shape(bytes);
         const tresult set = plugin.controller->setState((kind & 64) != 0 ? &stream : nullptr);
-        require(set == kResultOk || set == kResultFalse || set == kInvalidArgument,
-                "the controller's setState answer", set);
+        check(set == kResultOk || set == kResultFalse || set == kInvalidArgument,
+              "the controller's setState answer", set);
         Stream out;
         out.shape(bytes);
         plugin.controller->getState((kind & 128) != 0 ? &out : nullptr);
@@ -869,15 +794,15 @@ void fuzzConnection(Instance& plugin, FuzzBytes& bytes) {
 void checkAgainstReference(Instance& plugin, FuzzBytes& bytes) {
     SpeakerArrangement stereo[1] = {kStereo};
     SpeakerArrangement alsoStereo[1] = {kStereo};
-    require(plugin.processor->setBusArrangements(stereo, 1, alsoStereo, 1) == kResultOk,
-            "stereo buses refused");
+    check(plugin.processor->setBusArrangements(stereo, 1, alsoStereo, 1) == kResultOk,
+          "stereo buses refused");
     Changes changes;
     reference::ParameterValues values{};
     for (size_t index = 0; index < 6; ++index) {
         values[index] = static_cast<float>(bytes.u8() / 255.0);
-        changes.addQueue(static_cast<ParamID>(index), 0, values[index]);
+        addQueue(changes, static_cast<ParamID>(index), 0, values[index]);
     }
-    changes.addQueue(kBypassId, 0, 0.0);
+    addQueue(changes, kBypassId, 0, 0.0);
     const int32_t frames = bytes.u8() % 70;
     std::vector<float> in0(static_cast<size_t>(frames) + 1);
     std::vector<float> in1(static_cast<size_t>(frames) + 1);
@@ -889,16 +814,16 @@ void checkAgainstReference(Instance& plugin, FuzzBytes& bytes) {
     std::vector<float> out1(in1.size());
     float* inputs[2] = {in0.data(), in1.data()};
     float* outputs[2] = {out0.data(), out1.data()};
-    require(process(plugin.processor, inputs, outputs, 0, &changes) == kResultOk, "flush");
-    require(process(plugin.processor, inputs, outputs, frames, nullptr) == kResultOk, "process");
+    check(process(plugin.processor, inputs, outputs, 0, &changes) == kResultOk, "flush");
+    check(process(plugin.processor, inputs, outputs, frames, nullptr) == kResultOk, "process");
     std::vector<float> expected0(in0.size());
     std::vector<float> expected1(in1.size());
     reference::process(reference::coefficientsFor(values), in0.data(), in1.data(), expected0.data(),
                        expected1.data(), frames);
     const size_t bytesOfFrames = sizeof(float) * static_cast<size_t>(frames);
-    require(std::memcmp(expected0.data(), out0.data(), bytesOfFrames) == 0 &&
-                std::memcmp(expected1.data(), out1.data(), bytesOfFrames) == 0,
-            "a sample differs from the reference");
+    check(std::memcmp(expected0.data(), out0.data(), bytesOfFrames) == 0 &&
+              std::memcmp(expected1.data(), out1.data(), bytesOfFrames) == 0,
+          "a sample differs from the reference");
 }
 
 }  // namespace
@@ -910,15 +835,14 @@ void checkLyingHost() {
     Instance plugin;
     Changes changes;
     for (ParamID id = 0; id < 64; ++id) {
-        changes.addQueue(id % 8, static_cast<int32_t>(id), 0.5);
-        changes.queues.back().reported = INT32_MAX;
+        addQueue(changes, id % 8, static_cast<int32_t>(id), 0.5).reported = INT32_MAX;
     }
     changes.reported = INT32_MAX;
     std::vector<float> in0(64, 0.25f), in1(64, -0.25f), out0(64), out1(64);
     float* inputs[2] = {in0.data(), in1.data()};
     float* outputs[2] = {out0.data(), out1.data()};
-    require(process(plugin.processor, inputs, outputs, 64, &changes) == kResultOk,
-            "process with a lying host");
+    check(process(plugin.processor, inputs, outputs, 64, &changes) == kResultOk,
+          "process with a lying host");
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

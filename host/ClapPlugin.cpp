@@ -8,6 +8,8 @@
 
 #include "clapapi/ClapInterface.h"
 #include "host/ClapModule.h"
+#include "host/ClapParamValueEvent.h"
+#include "host/ClapProcessData.h"
 #include "host/PluginLoaders.h"
 
 namespace ostrel::host {
@@ -39,18 +41,7 @@ public:
     ValueEvents& operator=(const ValueEvents&) = delete;
 
     void add(uint32_t time, clap_id id, double value) {
-        clap_event_param_value event{};
-        event.header.size = sizeof event;
-        event.header.time = time;
-        event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-        event.header.type = CLAP_EVENT_PARAM_VALUE;
-        event.param_id = id;
-        event.note_id = -1;
-        event.port_index = -1;
-        event.channel = -1;
-        event.key = -1;
-        event.value = value;
-        events_.push_back(event);
+        events_.push_back(clapParamValueEvent(time, id, value));
     }
     void clear() { events_.clear(); }
     bool empty() const { return events_.empty(); }
@@ -427,21 +418,10 @@ public:
         }
         float* in[2] = {const_cast<float*>(inputs[0]), const_cast<float*>(inputs[1])};
         float* out[2] = {outputs[0], outputs[1]};
-        clap_audio_buffer inBuffer{};
-        inBuffer.data32 = in;
-        inBuffer.channel_count = inputChannels() == 1 ? 1 : 2;
-        clap_audio_buffer outBuffer{};
-        outBuffer.data32 = out;
-        outBuffer.channel_count = 2;
-        clap_process call{};
-        call.steady_time = steadyTime_;
-        call.frames_count = static_cast<uint32_t>(frames);
-        call.audio_inputs = &inBuffer;
-        call.audio_outputs = &outBuffer;
-        call.audio_inputs_count = 1;
-        call.audio_outputs_count = 1;
-        call.in_events = pending_.list();
-        call.out_events = sent_.list();
+        const clap_audio_buffer inBuffer = clapAudioBuffer(in, inputChannels() == 1 ? 1 : 2);
+        clap_audio_buffer outBuffer = clapAudioBuffer(out, 2);
+        const clap_process call = clapProcess(steadyTime_, static_cast<uint32_t>(frames), &inBuffer,
+                                              &outBuffer, pending_.list(), sent_.list());
         enteringProcessing();
         plugin_->process(plugin_, &call);
         leftProcessing();

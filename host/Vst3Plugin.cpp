@@ -5,10 +5,13 @@
 // processor through the host's change queues, each point at its frame.
 #include <algorithm>
 #include <cstring>
-#include <deque>
 
 #include "host/PluginLoaders.h"
+#include "host/Vst3HostObject.h"
+#include "host/Vst3MemoryStream.h"
 #include "host/Vst3Module.h"
+#include "host/Vst3ParameterChanges.h"
+#include "host/Vst3ProcessData.h"
 #include "vst3api/Vst3Interfaces.h"
 
 namespace ostrel::host {
@@ -70,27 +73,7 @@ std::string classIdText(const char* id) {
     return text;
 }
 
-// Host objects live as long as the plug-in; their counts are kept, never
-// used to free them.
-template <typename Interface>
-class HostObject : public Interface {
-public:
-    tresult OSTREL_VST3_CALL queryInterface(const char* iid, void** obj) override {
-        *obj = nullptr;
-        if (sameTuid(iid, kFUnknownIid) || sameTuid(iid, interfaceId())) {
-            *obj = static_cast<Interface*>(this);
-            return kResultOk;
-        }
-        return kNoInterface;
-    }
-    uint32_t OSTREL_VST3_CALL addRef() override { return 1; }
-    uint32_t OSTREL_VST3_CALL release() override { return 1; }
-
-protected:
-    virtual const Tuid& interfaceId() const = 0;
-};
-
-class HostContext final : public HostObject<IHostApplication> {
+class HostContext final : public Vst3HostObject<IHostApplication> {
 public:
     tresult OSTREL_VST3_CALL getName(TChar* name) override {
         const char16_t text[] = u"ostrel command-line host";
@@ -106,7 +89,7 @@ protected:
     const Tuid& interfaceId() const override { return kIHostApplicationIid; }
 };
 
-class EditHandler final : public HostObject<IComponentHandler> {
+class EditHandler final : public Vst3HostObject<IComponentHandler> {
 public:
     tresult OSTREL_VST3_CALL beginEdit(ParamID) override { return kResultOk; }
     tresult OSTREL_VST3_CALL performEdit(ParamID, ParamValue) override { return kResultOk; }
@@ -115,180 +98,6 @@ public:
 
 protected:
     const Tuid& interfaceId() const override { return kIComponentHandlerIid; }
-};
-
-class MemoryStream final : public HostObject<IBStream> {
-public:
-    MemoryStream() = default;
-    explicit MemoryStream(const std::vector<uint8_t>& content) : bytes(content) {}
-
-    tresult OSTREL_VST3_CALL read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override {
-        if (numBytesRead != nullptr) {
-            *numBytesRead = 0;
-        }
-        if (numBytes < 0 || buffer == nullptr) {
-            return kInvalidArgument;
-        }
-        const int64_t available = static_cast<int64_t>(bytes.size()) - position;
-        const int64_t count = available < numBytes ? (available > 0 ? available : 0) : numBytes;
-        if (count > 0) {
-            std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(count));
-        }
-        position += count;
-        if (numBytesRead != nullptr) {
-            *numBytesRead = static_cast<int32_t>(count);
-        }
-        return kResultOk;
-    }
-    tresult OSTREL_VST3_CALL write(void* buffer, int32_t numBytes,
-                                   int32_t* numBytesWritten) override {
-        if (numBytes < 0 || (numBytes > 0 && buffer == nullptr)) {
-            return kInvalidArgument;
-        }
-        const size_t end = static_cast<size_t>(position) + static_cast<size_t>(numBytes);
-        if (bytes.size() < end) {
-            bytes.resize(end);
-        }
-        if (numBytes > 0) {
-            std::memcpy(bytes.data() + position, buffer, static_cast<size_t>(numBytes));
-        }
-        position = static_cast<int64_t>(end);
-        if (numBytesWritten != nullptr) {
-            *numBytesWritten = numBytes;
-        }
-        return kResultOk;
-    }
-    tresult OSTREL_VST3_CALL seek(int64_t pos, int32_t mode, int64_t* result) override {
-        int64_t target = pos;
-        if (mode == kSeekCur) {
-            target += position;
-        } else if (mode == kSeekEnd) {
-            target += static_cast<int64_t>(bytes.size());
-        } else if (mode != kSeekSet) {
-            return kInvalidArgument;
-        }
-        if (target < 0) {
-            return kResultFalse;
-        }
-        position = target;
-        if (result != nullptr) {
-            *result = position;
-        }
-        return kResultOk;
-    }
-    tresult OSTREL_VST3_CALL tell(int64_t* pos) override {
-        if (pos == nullptr) {
-            return kInvalidArgument;
-        }
-        *pos = position;
-        return kResultOk;
-    }
-
-    std::vector<uint8_t> bytes;
-    int64_t position = 0;
-
-protected:
-    const Tuid& interfaceId() const override { return kIBStreamIid; }
-};
-
-// One parameter's points in one call.
-class ValueQueue final : public HostObject<IParamValueQueue> {
-public:
-    explicit ValueQueue(ParamID id) : id_(id) { points.reserve(16); }
-    ParamID OSTREL_VST3_CALL getParameterId() override { return id_; }
-    int32_t OSTREL_VST3_CALL getPointCount() override {
-        return static_cast<int32_t>(points.size());
-    }
-    tresult OSTREL_VST3_CALL getPoint(int32_t index, int32_t& sampleOffset,
-                                      ParamValue& value) override {
-        if (index < 0 || index >= getPointCount()) {
-            return kResultFalse;
-        }
-        sampleOffset = points[static_cast<size_t>(index)].first;
-        value = points[static_cast<size_t>(index)].second;
-        return kResultOk;
-    }
-    tresult OSTREL_VST3_CALL addPoint(int32_t sampleOffset, ParamValue value,
-                                      int32_t& index) override {
-        index = getPointCount();
-        points.push_back({sampleOffset, value});
-        return kResultOk;
-    }
-
-    std::vector<std::pair<int32_t, double>> points;
-
-protected:
-    const Tuid& interfaceId() const override { return kIParamValueQueueIid; }
-
-private:
-    ParamID id_;
-};
-
-// The changes of one call: a queue per parameter that has points, in the
-// order their first points came.
-class ChangeQueues final : public HostObject<IParameterChanges> {
-public:
-    int32_t OSTREL_VST3_CALL getParameterCount() override {
-        return static_cast<int32_t>(used_.size());
-    }
-    IParamValueQueue* OSTREL_VST3_CALL getParameterData(int32_t index) override {
-        if (index < 0 || index >= getParameterCount()) {
-            return nullptr;
-        }
-        return used_[static_cast<size_t>(index)];
-    }
-    IParamValueQueue* OSTREL_VST3_CALL addParameterData(const ParamID& id,
-                                                        int32_t& index) override {
-        ValueQueue& found = queue(id);
-        for (size_t at = 0; at < used_.size(); ++at) {
-            if (used_[at] == &found) {
-                index = static_cast<int32_t>(at);
-                return &found;
-            }
-        }
-        index = static_cast<int32_t>(used_.size());
-        used_.push_back(&found);
-        return &found;
-    }
-
-    void add(ParamID id, int32_t offset, double value) {
-        int32_t index = 0;
-        static_cast<ValueQueue*>(addParameterData(id, index))->points.push_back({offset, value});
-    }
-    void clear() {
-        for (ValueQueue* used : used_) {
-            used->points.clear();
-        }
-        used_.clear();
-    }
-    bool empty() const { return used_.empty(); }
-    // Every queue's last point, as (ID, value).
-    std::vector<std::pair<ParamID, double>> lastValues() const {
-        std::vector<std::pair<ParamID, double>> values;
-        for (ValueQueue* used : used_) {
-            if (!used->points.empty()) {
-                values.push_back({used->getParameterId(), used->points.back().second});
-            }
-        }
-        return values;
-    }
-
-protected:
-    const Tuid& interfaceId() const override { return kIParameterChangesIid; }
-
-private:
-    ValueQueue& queue(ParamID id) {
-        for (ValueQueue& existing : queues_) {
-            if (existing.getParameterId() == id) {
-                return existing;
-            }
-        }
-        queues_.emplace_back(id);
-        return queues_.back();
-    }
-
-    std::deque<ValueQueue> queues_;
-    std::vector<ValueQueue*> used_;
 };
 
 class Vst3Plugin final : public HostedPlugin {
@@ -456,7 +265,7 @@ public:
 
     std::vector<uint8_t> saveState() override {
         deliverPending();
-        MemoryStream stream;
+        Vst3MemoryStream stream;
         if (component_->getState(&stream) != kResultOk) {
             return {};
         }
@@ -465,11 +274,11 @@ public:
 
     bool restoreState(const std::vector<uint8_t>& state) override {
         deliverPending();
-        MemoryStream stream(state);
+        Vst3MemoryStream stream(state);
         if (component_->setState(&stream) != kResultOk) {
             return false;
         }
-        MemoryStream copy(state);
+        Vst3MemoryStream copy(state);
         controller_->setComponentState(&copy);
         return true;
     }
@@ -500,27 +309,15 @@ public:
 
     void process(const float* const* inputs, float* const* outputs, int32_t frames,
                  const TimedChange* changes, size_t changeCount) override {
-        ChangeQueues& queues = pending_;
+        Vst3ParameterChanges& queues = pending_;
         for (size_t i = 0; i < changeCount; ++i) {
             queues.add(parameters_[changes[i].index].id, changes[i].frame, changes[i].value);
         }
         float* in[2] = {const_cast<float*>(inputs[0]), const_cast<float*>(inputs[1])};
         float* out[2] = {outputs[0], outputs[1]};
-        AudioBusBuffers inBus{};
-        inBus.numChannels = inputChannels() == 1 ? 1 : 2;
-        inBus.channelBuffers32 = in;
-        AudioBusBuffers outBus{};
-        outBus.numChannels = 2;
-        outBus.channelBuffers32 = out;
-        ProcessData data{};
-        data.processMode = kOffline;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = frames;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
-        data.inputParameterChanges = &queues;
+        AudioBusBuffers inBus = vst3Bus(in, inputChannels() == 1 ? 1 : 2);
+        AudioBusBuffers outBus = vst3Bus(out, 2);
+        ProcessData data = vst3ProcessData(kOffline, frames, &inBus, &outBus, &queues);
         data.outputParameterChanges = &outputChanges_;
         enteringProcessing();
         processor_->process(data);
@@ -606,7 +403,7 @@ private:
             }
         }
         controller_->setComponentHandler(&handler_);
-        MemoryStream state;
+        Vst3MemoryStream state;
         if (component_->getState(&state) == kResultOk) {
             state.position = 0;
             controller_->setComponentState(&state);
@@ -662,10 +459,7 @@ private:
         if (!wasProcessing && !start()) {
             return;
         }
-        ProcessData data{};
-        data.processMode = kOffline;
-        data.symbolicSampleSize = kSample32;
-        data.inputParameterChanges = &pending_;
+        ProcessData data = vst3ProcessData(kOffline, 0, nullptr, nullptr, &pending_);
         data.outputParameterChanges = &outputChanges_;
         processor_->process(data);
         finishCall(pending_);
@@ -675,7 +469,7 @@ private:
     }
 
     // The controller follows what the processor was sent and what it sent.
-    void finishCall(ChangeQueues& sent) {
+    void finishCall(Vst3ParameterChanges& sent) {
         for (const auto& [id, value] : sent.lastValues()) {
             controller_->setParamNormalized(id, value);
         }
@@ -702,8 +496,8 @@ private:
     IConnectionPoint* controllerConnection_ = nullptr;
     HostContext context_;
     EditHandler handler_;
-    ChangeQueues pending_;
-    ChangeQueues outputChanges_;
+    Vst3ParameterChanges pending_;
+    Vst3ParameterChanges outputChanges_;
     bool active_ = false;
     bool processing_ = false;
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <memory>
 
 #include "host/ClapModule.h"
+#include "host/ClapParamValueEvent.h"
+#include "host/ClapProcessData.h"
+#include "tests/support/FormatBinaries.h"
+#include "tests/support/LoadedOnce.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -17,44 +19,30 @@ namespace {
 
 constexpr size_t kNullEntry = SIZE_MAX;
 
+const testing_support::FormatBinaries& builtBinaries() {
+    static const testing_support::FormatBinaries binaries(
+        OSTREL_CLAP_PATH, OSTREL_CLAP_AVX512_PATH, OSTREL_CLAP_AVX_PATH, OSTREL_CLAP_PORTABLE_PATH);
+    return binaries;
+}
+
 }  // namespace
 
 const std::vector<BinaryUnderTest>& binariesUnderTest() {
-    static const std::string shipped = testing_support::builtModulePath(OSTREL_CLAP_PATH);
-    static const std::string portable = testing_support::builtModulePath(OSTREL_CLAP_PORTABLE_PATH);
-    static const std::vector<BinaryUnderTest> binaries =
-        testing_support::shippedAndPortable(shipped, portable);
-    return binaries;
+    return builtBinaries().shippedAndPortable();
 }
 
-const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
-    static const testing_support::KernelTwins twins{
-        testing_support::builtModulePath(OSTREL_CLAP_PATH),
-        testing_support::builtModulePath(OSTREL_CLAP_AVX512_PATH),
-        testing_support::builtModulePath(OSTREL_CLAP_AVX_PATH),
-        testing_support::builtModulePath(OSTREL_CLAP_PORTABLE_PATH)};
-    static const std::vector<BinaryUnderTest> binaries = testing_support::kernelBinaries(twins);
-    return binaries;
-}
+const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() { return builtBinaries().kernels(); }
 
 std::string kernelName(const ::testing::TestParamInfo<BinaryUnderTest>& info) {
     return info.param.kernel;
 }
 
 const clap_plugin_entry* entryOf(const std::string& path) {
-    static std::map<std::string, std::unique_ptr<ostrel::host::ClapModule>> loaded;
-    auto found = loaded.find(path);
-    if (found == loaded.end()) {
-        std::string error;
-        std::unique_ptr<ostrel::host::ClapModule> module =
-            ostrel::host::ClapModule::open(path, error);
-        EXPECT_NE(module, nullptr) << error;
-        if (!module) {
-            return nullptr;
-        }
-        found = loaded.emplace(path, std::move(module)).first;
-    }
-    return found->second->entry();
+    std::string error;
+    const ostrel::host::ClapModule* module =
+        testing_support::loadedOnce<ostrel::host::ClapModule>(path, error);
+    EXPECT_NE(module, nullptr) << error;
+    return module != nullptr ? module->entry() : nullptr;
 }
 
 const clap_plugin_factory* pluginFactoryOf(const std::string& path) {
@@ -122,15 +110,8 @@ void EventList::append(const void* event, size_t size) {
 }
 
 void EventList::addValue(uint32_t time, clap_id id, double value, int16_t portIndex) {
-    clap_event_param_value event{};
-    event.header = {sizeof(event), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-    event.param_id = id;
-    event.cookie = nullptr;
-    event.note_id = -1;
-    event.port_index = portIndex;
-    event.channel = -1;
-    event.key = -1;
-    event.value = value;
+    const clap_event_param_value event =
+        ostrel::host::clapParamValueEvent(time, id, value, portIndex);
     append(&event, sizeof(event));
 }
 
@@ -360,19 +341,12 @@ clap_process_status Plugin::process(const float* const* inputs, float* const* ou
                                     uint32_t frames, const clap_input_events* events) const {
     float* inputChannels[2] = {const_cast<float*>(inputs[0]), const_cast<float*>(inputs[1])};
     float* outputChannels[2] = {outputs[0], outputs[1]};
-    clap_audio_buffer input{inputChannels, nullptr, 2, 0, 0};
-    clap_audio_buffer output{outputChannels, nullptr, 2, 0, ~uint64_t{0}};
+    const clap_audio_buffer input = ostrel::host::clapAudioBuffer(inputChannels, 2);
+    // The constant mask as a host may leave it: the plug-in must clear it.
+    clap_audio_buffer output = ostrel::host::clapAudioBuffer(outputChannels, 2, ~uint64_t{0});
     OutputEvents out;
-    clap_process call{};
-    call.steady_time = -1;
-    call.frames_count = frames;
-    call.transport = nullptr;
-    call.audio_inputs = &input;
-    call.audio_outputs = &output;
-    call.audio_inputs_count = 1;
-    call.audio_outputs_count = 1;
-    call.in_events = events;
-    call.out_events = out.list();
+    const clap_process call =
+        ostrel::host::clapProcess(-1, frames, &input, &output, events, out.list());
     const clap_process_status status = plugin_->process(plugin_, &call);
     EXPECT_EQ(output.constant_mask, 0u) << "the output's constant mask is not cleared";
     EXPECT_EQ(out.pushed, 0) << "the plug-in pushed events of its own";

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 
 #include "host/Lv2Library.h"
+#include "tests/support/FormatBinaries.h"
+#include "tests/support/LoadedOnce.h"
 #include "tests/support/TestModule.h"
 
 namespace lv2_testing {
@@ -15,49 +15,29 @@ namespace lv2_testing {
 namespace {
 
 const ostrel::host::Lv2Library* libraryOf(const std::string& path) {
-    static std::map<std::string, std::unique_ptr<ostrel::host::Lv2Library>> loaded;
-    auto found = loaded.find(path);
-    if (found == loaded.end()) {
-        std::string error;
-        std::unique_ptr<ostrel::host::Lv2Library> library =
-            ostrel::host::Lv2Library::open(path, error);
-        EXPECT_NE(library, nullptr) << error;
-        if (!library) {
-            return nullptr;
-        }
-        found = loaded.emplace(path, std::move(library)).first;
-    }
-    return found->second.get();
+    std::string error;
+    const ostrel::host::Lv2Library* library =
+        testing_support::loadedOnce<ostrel::host::Lv2Library>(path, error);
+    EXPECT_NE(library, nullptr) << error;
+    return library;
 }
 
 // The Windows build names the binaries relative to the test program's
 // folder, elsewhere by their full paths.
-const std::string& shippedPath() {
-    static const std::string path = testing_support::builtModulePath(OSTREL_LV2_BINARY_PATH);
-    return path;
-}
-
-const std::string& portablePath() {
-    static const std::string path =
-        testing_support::builtModulePath(OSTREL_LV2_PORTABLE_BINARY_PATH);
-    return path;
+const testing_support::FormatBinaries& builtBinaries() {
+    static const testing_support::FormatBinaries binaries(
+        OSTREL_LV2_BINARY_PATH, OSTREL_LV2_AVX512_BINARY_PATH, OSTREL_LV2_AVX_BINARY_PATH,
+        OSTREL_LV2_PORTABLE_BINARY_PATH);
+    return binaries;
 }
 
 }  // namespace
 
 const std::vector<BinaryUnderTest>& binariesUnderTest() {
-    static const std::vector<BinaryUnderTest> binaries =
-        testing_support::shippedAndPortable(shippedPath(), portablePath());
-    return binaries;
+    return builtBinaries().shippedAndPortable();
 }
 
-const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
-    static const testing_support::KernelTwins twins{
-        shippedPath(), testing_support::builtModulePath(OSTREL_LV2_AVX512_BINARY_PATH),
-        testing_support::builtModulePath(OSTREL_LV2_AVX_BINARY_PATH), portablePath()};
-    static const std::vector<BinaryUnderTest> binaries = testing_support::kernelBinaries(twins);
-    return binaries;
-}
+const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() { return builtBinaries().kernels(); }
 
 const char* bundleFolder() {
     static const std::string folder = testing_support::builtModulePath(OSTREL_LV2_BUNDLE_FOLDER);

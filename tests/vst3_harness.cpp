@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <memory>
+
+#include "host/Vst3ProcessData.h"
+#include "tests/support/FormatBinaries.h"
+#include "tests/support/LoadedOnce.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -13,15 +15,11 @@ namespace vst3_testing {
 
 namespace {
 
-const std::string& shippedPath() {
-    static const std::string path = testing_support::builtModulePath(OSTREL_VST3_BINARY_PATH);
-    return path;
-}
-
-const std::string& portablePath() {
-    static const std::string path =
-        testing_support::builtModulePath(OSTREL_VST3_PORTABLE_BINARY_PATH);
-    return path;
+const testing_support::FormatBinaries& builtBinaries() {
+    static const testing_support::FormatBinaries binaries(
+        OSTREL_VST3_BINARY_PATH, OSTREL_VST3_AVX512_BINARY_PATH, OSTREL_VST3_AVX_BINARY_PATH,
+        OSTREL_VST3_PORTABLE_BINARY_PATH);
+    return binaries;
 }
 
 // The text form's 32 hex digits as the four words, then the platform's
@@ -48,23 +46,15 @@ Tuid classIdOf(const char* text) {
 }  // namespace
 
 const std::vector<BinaryUnderTest>& binariesUnderTest() {
-    static const std::vector<BinaryUnderTest> binaries =
-        testing_support::shippedAndPortable(shippedPath(), portablePath());
-    return binaries;
+    return builtBinaries().shippedAndPortable();
 }
 
-const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() {
-    static const testing_support::KernelTwins twins{
-        shippedPath(), testing_support::builtModulePath(OSTREL_VST3_AVX512_BINARY_PATH),
-        testing_support::builtModulePath(OSTREL_VST3_AVX_BINARY_PATH), portablePath()};
-    static const std::vector<BinaryUnderTest> binaries = testing_support::kernelBinaries(twins);
-    return binaries;
-}
+const std::vector<BinaryUnderTest>& kernelBinariesUnderTest() { return builtBinaries().kernels(); }
 
-const char* shippedBinaryPath() { return shippedPath().c_str(); }
+const char* shippedBinaryPath() { return builtBinaries().shipped().c_str(); }
 
 std::string shippedBundlePath() {
-    std::string path = shippedPath();
+    std::string path = builtBinaries().shipped();
     for (int level = 0; level < 3; ++level) {
         path.erase(path.find_last_of("\\/"));
     }
@@ -75,141 +65,20 @@ Tuid processorClassId() { return classIdOf("EC6D613492C540E2984ADACD32C3C597"); 
 Tuid controllerClassId() { return classIdOf("E7F724558D5F426EA74F104A06F2EF90"); }
 
 IPluginFactory* factoryOf(const std::string& path) {
-    static std::map<std::string, std::unique_ptr<LoadedModule>> loaded;
-    auto found = loaded.find(path);
-    if (found == loaded.end()) {
-        auto module = std::make_unique<LoadedModule>(path);
-        if (!*module) {
-            ADD_FAILURE() << "cannot load " << path << ": " << module->error();
-            std::abort();
-        }
-        found = loaded.emplace(path, std::move(module)).first;
+    std::string error;
+    ostrel::host::Vst3Module* module =
+        testing_support::loadedOnce<ostrel::host::Vst3Module>(path, error);
+    if (module == nullptr) {
+        ADD_FAILURE() << "cannot load " << path << ": " << error;
+        std::abort();
     }
-    return found->second->factory();
+    return module->factory();
 }
 
 tresult HostApplication::getName(TChar* name) {
     const std::u16string text = u"Ostrel tests";
     std::memcpy(name, text.c_str(), (text.size() + 1) * sizeof(char16_t));
     return kResultOk;
-}
-
-tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead) {
-    if (numBytesRead != nullptr) {
-        *numBytesRead = 0;
-    }
-    if (failReads || numBytes < 0) {
-        return kResultFalse;
-    }
-    const int64_t available = static_cast<int64_t>(bytes.size()) - position;
-    int64_t count = numBytes < available ? numBytes : available;
-    if (chunkLimit > 0 && count > chunkLimit) {
-        count = chunkLimit;
-    }
-    if (count < 0) {
-        count = 0;
-    }
-    if (count > 0) {
-        std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(count));
-    }
-    position += count;
-    if (numBytesRead != nullptr) {
-        *numBytesRead = static_cast<int32_t>(count);
-    }
-    return kResultOk;
-}
-
-tresult MemoryStream::write(void* buffer, int32_t numBytes, int32_t* numBytesWritten) {
-    if (numBytes < 0) {
-        return kInvalidArgument;
-    }
-    const size_t end = static_cast<size_t>(position) + static_cast<size_t>(numBytes);
-    if (bytes.size() < end) {
-        bytes.resize(end);
-    }
-    if (numBytes > 0) {
-        std::memcpy(bytes.data() + position, buffer, static_cast<size_t>(numBytes));
-    }
-    position = static_cast<int64_t>(end);
-    if (numBytesWritten != nullptr) {
-        *numBytesWritten = numBytes;
-    }
-    return kResultOk;
-}
-
-tresult MemoryStream::seek(int64_t pos, int32_t mode, int64_t* result) {
-    ++seeks;
-    int64_t target = pos;
-    if (mode == kSeekCur) {
-        target += position;
-    } else if (mode == kSeekEnd) {
-        target += static_cast<int64_t>(bytes.size());
-    } else if (mode != kSeekSet) {
-        return kInvalidArgument;
-    }
-    if (target < 0) {
-        return kResultFalse;
-    }
-    position = target;
-    if (result != nullptr) {
-        *result = position;
-    }
-    return kResultOk;
-}
-
-tresult MemoryStream::tell(int64_t* pos) {
-    if (pos == nullptr) {
-        return kInvalidArgument;
-    }
-    *pos = position;
-    return kResultOk;
-}
-
-tresult ParameterQueue::getPoint(int32_t index, int32_t& sampleOffset, ParamValue& value) {
-    if (index < 0 || index >= getPointCount() || index == failingPoint) {
-        return kResultFalse;
-    }
-    sampleOffset = points[static_cast<size_t>(index)].first;
-    value = points[static_cast<size_t>(index)].second;
-    return kResultOk;
-}
-
-tresult ParameterQueue::addPoint(int32_t sampleOffset, ParamValue value, int32_t& index) {
-    index = getPointCount();
-    points.push_back({sampleOffset, value});
-    return kResultOk;
-}
-
-IParamValueQueue* ParameterChanges::getParameterData(int32_t index) {
-    if (index < 0 || index >= getParameterCount()) {
-        return nullptr;
-    }
-    return &queues_[static_cast<size_t>(index)];
-}
-
-IParamValueQueue* ParameterChanges::addParameterData(const ParamID& id, int32_t& index) {
-    for (size_t existing = 0; existing < queues_.size(); ++existing) {
-        if (queues_[existing].getParameterId() == id) {
-            index = static_cast<int32_t>(existing);
-            return &queues_[existing];
-        }
-    }
-    index = getParameterCount();
-    return &extraQueue(id);
-}
-
-ParameterQueue& ParameterChanges::queue(ParamID id) {
-    for (ParameterQueue& existing : queues_) {
-        if (existing.getParameterId() == id) {
-            return existing;
-        }
-    }
-    return extraQueue(id);
-}
-
-ParameterQueue& ParameterChanges::extraQueue(ParamID id) {
-    queues_.emplace_back(id);
-    return queues_.back();
 }
 
 Plugin::Plugin(IPluginFactory* factory, bool activate) {
@@ -308,14 +177,10 @@ Plugin::~Plugin() {
 
 tresult Plugin::process(float** inputs, float** outputs, int32_t frames, IParameterChanges* changes,
                         uint64_t inputSilence, uint64_t* outputSilence) {
-    AudioBusBuffers in{};
-    in.numChannels = 2;
+    AudioBusBuffers in = ostrel::host::vst3Bus(inputs, 2);
     in.silenceFlags = inputSilence;
-    in.channelBuffers32 = inputs;
-    AudioBusBuffers out{};
-    out.numChannels = 2;
+    AudioBusBuffers out = ostrel::host::vst3Bus(outputs, 2);
     out.silenceFlags = 0x5A;  // whatever the host left there
-    out.channelBuffers32 = outputs;
     const tresult result = processBuses(in, out, frames, changes);
     if (outputSilence != nullptr) {
         *outputSilence = out.silenceFlags;
@@ -325,23 +190,12 @@ tresult Plugin::process(float** inputs, float** outputs, int32_t frames, IParame
 
 tresult Plugin::processBuses(AudioBusBuffers& in, AudioBusBuffers& out, int32_t frames,
                              IParameterChanges* changes) {
-    ProcessData data{};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &in;
-    data.outputs = &out;
-    data.inputParameterChanges = changes;
+    ProcessData data = ostrel::host::vst3ProcessData(kRealtime, frames, &in, &out, changes);
     return processor->process(data);
 }
 
 tresult Plugin::flush(IParameterChanges* changes) {
-    ProcessData data{};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.inputParameterChanges = changes;
+    ProcessData data = ostrel::host::vst3ProcessData(kRealtime, 0, nullptr, nullptr, changes);
     return processor->process(data);
 }
 

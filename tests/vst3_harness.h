@@ -9,15 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/Vst3MemoryStream.h"
 #include "host/Vst3Module.h"
+#include "host/Vst3ParameterChanges.h"
 #include "tests/support/SkipUnavailable.h"
 #include "tests/support/TestModule.h"
 #include "vst3api/Vst3Interfaces.h"
@@ -67,27 +67,13 @@ private:
 // test when it cannot be loaded.
 IPluginFactory* factoryOf(const std::string& path);
 
-// Host objects live in the test; their counts are kept but never free them.
+// The host's objects: counted references, a memory stream, change lists
+// (host/Vst3*.h).
 template <typename Interface>
-class HostObject : public Interface {
-public:
-    tresult OSTREL_VST3_CALL queryInterface(const char* iid, void** obj) override {
-        *obj = nullptr;
-        if (sameTuid(iid, kFUnknownIid) || sameTuid(iid, interfaceId())) {
-            *obj = static_cast<Interface*>(this);
-            addRef();
-            return kResultOk;
-        }
-        return kNoInterface;
-    }
-    uint32_t OSTREL_VST3_CALL addRef() override { return ++references; }
-    uint32_t OSTREL_VST3_CALL release() override { return --references; }
-
-    std::atomic<uint32_t> references{1};
-
-protected:
-    virtual const Tuid& interfaceId() const = 0;
-};
+using HostObject = ostrel::host::Vst3HostObject<Interface>;
+using MemoryStream = ostrel::host::Vst3MemoryStream;
+using ParameterQueue = ostrel::host::Vst3ValueQueue;
+using ParameterChanges = ostrel::host::Vst3ParameterChanges;
 
 class HostApplication final : public HostObject<IHostApplication> {
 public:
@@ -133,79 +119,6 @@ public:
 
 protected:
     const Tuid& interfaceId() const override { return kIComponentHandlerIid; }
-};
-
-// A stream over bytes in memory, read and written from its position. It can
-// hand out at most chunkLimit bytes per read (0: no limit) and fail every
-// read, as some hosts' streams do.
-class MemoryStream final : public HostObject<IBStream> {
-public:
-    MemoryStream() = default;
-    explicit MemoryStream(std::vector<uint8_t> content) : bytes(std::move(content)) {}
-
-    tresult OSTREL_VST3_CALL read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override;
-    tresult OSTREL_VST3_CALL write(void* buffer, int32_t numBytes,
-                                   int32_t* numBytesWritten) override;
-    tresult OSTREL_VST3_CALL seek(int64_t pos, int32_t mode, int64_t* result) override;
-    tresult OSTREL_VST3_CALL tell(int64_t* pos) override;
-
-    std::vector<uint8_t> bytes;
-    int64_t position = 0;
-    int32_t chunkLimit = 0;
-    bool failReads = false;
-    int32_t seeks = 0;
-
-protected:
-    const Tuid& interfaceId() const override { return kIBStreamIid; }
-};
-
-// One parameter's points; storage reserved up front, so a process call that
-// reads it allocates nothing on the host's side either.
-class ParameterQueue final : public HostObject<IParamValueQueue> {
-public:
-    explicit ParameterQueue(ParamID id) : id_(id) { points.reserve(64); }
-    ParamID OSTREL_VST3_CALL getParameterId() override { return id_; }
-    int32_t OSTREL_VST3_CALL getPointCount() override {
-        return static_cast<int32_t>(points.size());
-    }
-    tresult OSTREL_VST3_CALL getPoint(int32_t index, int32_t& sampleOffset,
-                                      ParamValue& value) override;
-    tresult OSTREL_VST3_CALL addPoint(int32_t sampleOffset, ParamValue value,
-                                      int32_t& index) override;
-
-    std::vector<std::pair<int32_t, double>> points;
-    // getPoint answers kResultFalse for this index (-1: none).
-    int32_t failingPoint = -1;
-
-protected:
-    const Tuid& interfaceId() const override { return kIParamValueQueueIid; }
-
-private:
-    ParamID id_;
-};
-
-class ParameterChanges final : public HostObject<IParameterChanges> {
-public:
-    ParameterChanges() = default;
-    int32_t OSTREL_VST3_CALL getParameterCount() override {
-        return static_cast<int32_t>(queues_.size());
-    }
-    IParamValueQueue* OSTREL_VST3_CALL getParameterData(int32_t index) override;
-    IParamValueQueue* OSTREL_VST3_CALL addParameterData(const ParamID& id, int32_t& index) override;
-
-    // The queue of id, a new one at the end if there is none yet.
-    ParameterQueue& queue(ParamID id);
-    // A new queue for id even if one exists (hosts should not, but may).
-    ParameterQueue& extraQueue(ParamID id);
-    void add(ParamID id, int32_t offset, double value) {
-        queue(id).points.push_back({offset, value});
-    }
-
-protected:
-    const Tuid& interfaceId() const override { return kIParameterChangesIid; }
-
-private:
-    std::deque<ParameterQueue> queues_;
 };
 
 // A processor and its controller, made, initialised and connected as hosts

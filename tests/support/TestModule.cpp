@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <map>
-#include <memory>
 
 #include "host/HostCallback.h"
+#include "tests/support/LoadedOnce.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -153,18 +152,13 @@ std::vector<BinaryUnderTest> kernelBinaries(const KernelTwins& twins) {
 }
 
 ostrel::host::ModuleLibrary& loadedModule(const std::string& path) {
-    static std::map<std::string, std::unique_ptr<ostrel::host::ModuleLibrary>> loaded;
-    auto found = loaded.find(path);
-    if (found == loaded.end()) {
-        std::string error;
-        auto module = ostrel::host::ModuleLibrary::open(path, error);
-        if (!module) {
-            ADD_FAILURE() << "cannot load " << path << ": " << error;
-            std::abort();
-        }
-        found = loaded.emplace(path, std::move(module)).first;
+    std::string error;
+    ostrel::host::ModuleLibrary* module = loadedOnce<ostrel::host::ModuleLibrary>(path, error);
+    if (module == nullptr) {
+        ADD_FAILURE() << "cannot load " << path << ": " << error;
+        std::abort();
     }
-    return *found->second;
+    return *module;
 }
 
 ostrel::host::EffectInstance newEffect() { return newEffect(shippedPath()); }
