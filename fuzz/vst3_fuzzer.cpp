@@ -40,6 +40,7 @@
 #include "fuzz/FuzzFailure.h"
 #include "host/Vst3FixedParameterChanges.h"
 #include "host/Vst3HostObject.h"
+#include "host/Vst3InstanceParts.h"
 #include "host/Vst3ProcessData.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
@@ -215,14 +216,9 @@ void requireTerminated(const TChar* text, const char* what) {
     check(length < 128, what);
 }
 
-struct Instance {
-    IComponent* component = nullptr;
-    IAudioProcessor* processor = nullptr;
-    IEditController* controller = nullptr;
-    IUnitInfo* units = nullptr;
-    IConnectionPoint* processorPoint = nullptr;
-    IConnectionPoint* controllerPoint = nullptr;
-
+// Made and taken down here, not by the parts themselves: the fuzzer checks
+// every step, and leaves the halves connected as the input left them.
+struct Instance : ostrel::host::Vst3InstanceParts {
     Instance() {
         IPluginFactory* factory = GetPluginFactory();
         const Tuid processorId = tuidOfTextBytes(ostrel::kIdentity.vst3ProcessorClassId.bytes);
@@ -241,15 +237,15 @@ struct Instance {
         check(controller->initialize(nullptr) == kResultOk, "initialize (controller)");
         processor = query<IAudioProcessor>(component, kIAudioProcessorIid);
         units = query<IUnitInfo>(controller, kIUnitInfoIid);
-        processorPoint = query<IConnectionPoint>(component, kIConnectionPointIid);
-        controllerPoint = query<IConnectionPoint>(controller, kIConnectionPointIid);
+        processorConnection = query<IConnectionPoint>(component, kIConnectionPointIid);
+        controllerConnection = query<IConnectionPoint>(controller, kIConnectionPointIid);
     }
 
     ~Instance() {
         processor->release();
         units->release();
-        processorPoint->release();
-        controllerPoint->release();
+        processorConnection->release();
+        controllerConnection->release();
         check(controller->terminate() == kResultOk, "terminate (controller)");
         check(component->terminate() == kResultOk, "terminate (processor)");
         check(controller->release() == 0, "the controller outlived its last release");
@@ -757,8 +753,10 @@ void fuzzLifecycle(Instance& plugin, FuzzBytes& bytes) {
 // nothing, in any order; the controller's own state, which it may ignore.
 void fuzzConnection(Instance& plugin, FuzzBytes& bytes) {
     const uint8_t kind = bytes.u8();
-    IConnectionPoint* self = (kind & 1) != 0 ? plugin.processorPoint : plugin.controllerPoint;
-    IConnectionPoint* other = (kind & 1) != 0 ? plugin.controllerPoint : plugin.processorPoint;
+    IConnectionPoint* self =
+        (kind & 1) != 0 ? plugin.processorConnection : plugin.controllerConnection;
+    IConnectionPoint* other =
+        (kind & 1) != 0 ? plugin.controllerConnection : plugin.processorConnection;
     IConnectionPoint* peer = (kind & 6) == 0 ? nullptr : ((kind & 6) == 2 ? self : other);
     switch ((kind >> 3) % 4) {
     case 0:

@@ -11,6 +11,7 @@
 #include "host/ClapParamValueEvent.h"
 #include "host/ClapProcessData.h"
 #include "host/PluginLoaders.h"
+#include "host/PresetList.h"
 
 namespace ostrel::host {
 
@@ -276,7 +277,7 @@ public:
             parameter.name = textOf(info.name, CLAP_NAME_SIZE);
             parameter.minimum = info.min_value;
             parameter.maximum = info.max_value;
-            parameter.defaultValue = normalised(parameter, info.default_value);
+            parameter.defaultValue = normalisedValue(parameter, info.default_value);
             parameter.steps = (info.flags & CLAP_PARAM_IS_STEPPED) != 0
                                   ? static_cast<int32_t>(info.max_value - info.min_value)
                                   : 0;
@@ -284,7 +285,7 @@ public:
             parameter.bypass = (info.flags & CLAP_PARAM_IS_BYPASS) != 0;
             parameters_.push_back(parameter);
         }
-        presets_ = PresetIndex(entry_).presets;
+        presets_.entries = PresetIndex(entry_).presets;
         return true;
     }
 
@@ -311,14 +312,14 @@ public:
         if (params_ == nullptr || !params_->get_value(plugin_, parameters_[index].id, &plain)) {
             return 0.0;
         }
-        return normalised(parameters_[index], plain);
+        return normalisedValue(parameters_[index], plain);
     }
 
     std::string valueText(size_t index, double value) const override {
         char text[256] = {};
         if (params_ == nullptr ||
             !params_->value_to_text(plugin_, parameters_[index].id,
-                                    plainOf(parameters_[index], value), text, sizeof text)) {
+                                    plainValue(parameters_[index], value), text, sizeof text)) {
             return std::string();
         }
         return textOf(text, sizeof text);
@@ -330,39 +331,33 @@ public:
             !params_->text_to_value(plugin_, parameters_[index].id, text.c_str(), &plain)) {
             return false;
         }
-        value = normalised(parameters_[index], plain);
+        value = normalisedValue(parameters_[index], plain);
         return true;
     }
 
     void setValue(size_t index, double value) override {
-        pending_.add(0, parameters_[index].id, plainOf(parameters_[index], value));
+        pending_.add(0, parameters_[index].id, plainValue(parameters_[index], value));
         if (!processing_) {
             flushPending();
         }
     }
 
-    std::vector<std::string> programs() const override {
-        std::vector<std::string> names;
-        for (const Preset& preset : presets_) {
-            names.push_back(preset.name);
-        }
-        return names;
-    }
+    std::vector<std::string> programs() const override { return presets_.names(); }
 
-    int32_t currentProgram() const override { return current_; }
+    int32_t currentProgram() const override { return presets_.current; }
 
     bool selectProgram(int32_t index) override {
-        if (presetLoad_ == nullptr || index < 0 || index >= static_cast<int32_t>(presets_.size())) {
+        const Preset* preset = presets_.at(index);
+        if (presetLoad_ == nullptr || preset == nullptr) {
             return false;
         }
-        const Preset& preset = presets_[static_cast<size_t>(index)];
         flushPending();
-        if (!presetLoad_->from_location(plugin_, preset.locationKind,
-                                        preset.location.empty() ? nullptr : preset.location.c_str(),
-                                        preset.loadKey.c_str())) {
+        const char* location = preset->location.empty() ? nullptr : preset->location.c_str();
+        if (!presetLoad_->from_location(plugin_, preset->locationKind, location,
+                                        preset->loadKey.c_str())) {
             return false;
         }
-        current_ = index;
+        presets_.current = index;
         return true;
     }
 
@@ -414,7 +409,7 @@ public:
         for (size_t i = 0; i < changeCount; ++i) {
             const PluginParameter& parameter = parameters_[changes[i].index];
             pending_.add(static_cast<uint32_t>(changes[i].frame), parameter.id,
-                         plainOf(parameter, changes[i].value));
+                         plainValue(parameter, changes[i].value));
         }
         float* in[2] = {const_cast<float*>(inputs[0]), const_cast<float*>(inputs[1])};
         float* out[2] = {outputs[0], outputs[1]};
@@ -430,14 +425,6 @@ public:
     }
 
 private:
-    static double normalised(const PluginParameter& parameter, double plain) {
-        const double span = parameter.maximum - parameter.minimum;
-        return span > 0.0 ? (plain - parameter.minimum) / span : 0.0;
-    }
-    static double plainOf(const PluginParameter& parameter, double value) {
-        return parameter.minimum + value * (parameter.maximum - parameter.minimum);
-    }
-
     int32_t mainPortChannels(bool input) const {
         clap_audio_port_info info{};
         if (ports_ == nullptr || ports_->count(plugin_, input) < 1 ||
@@ -467,8 +454,7 @@ private:
     const clap_plugin_audio_ports* ports_ = nullptr;
     const clap_plugin_latency* latency_ = nullptr;
     const clap_plugin_preset_load* presetLoad_ = nullptr;
-    std::vector<Preset> presets_;
-    int32_t current_ = -1;
+    PresetList<Preset> presets_;
     ValueEvents pending_;
     SentEvents sent_;
     int64_t steadyTime_ = 0;

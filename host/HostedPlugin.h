@@ -42,6 +42,16 @@ struct PluginParameter {
     bool program;  // VST 3's program-change parameter
 };
 
+// A plain value in a parameter's range as a normalised one (0 where the
+// range is empty), and back.
+inline double normalisedValue(const PluginParameter& parameter, double plain) {
+    const double span = parameter.maximum - parameter.minimum;
+    return span > 0.0 ? (plain - parameter.minimum) / span : 0.0;
+}
+inline double plainValue(const PluginParameter& parameter, double value) {
+    return parameter.minimum + value * (parameter.maximum - parameter.minimum);
+}
+
 // A change of parameter index (into parameters()) to a normalised value,
 // made before the frame'th frame of a process call.
 struct TimedChange {

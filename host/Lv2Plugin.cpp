@@ -17,6 +17,7 @@
 
 #include "host/CallSplitting.h"
 #include "host/PluginLoaders.h"
+#include "host/PresetList.h"
 
 namespace ostrel::host {
 
@@ -165,36 +166,32 @@ public:
     int32_t latency() const override { return 0; }
 
     double value(size_t index) const override {
-        return normalised(parameters_[index], controls_[index]);
+        return normalisedValue(parameters_[index], controls_[index]);
     }
 
     // LV2 leaves the display to the host: the plain value and its unit.
     std::string valueText(size_t index, double value) const override {
         char text[64];
-        std::snprintf(text, sizeof text, "%.4g",
-                      static_cast<double>(static_cast<float>(plainOf(parameters_[index], value))));
+        std::snprintf(
+            text, sizeof text, "%.4g",
+            static_cast<double>(static_cast<float>(plainValue(parameters_[index], value))));
         return text;
     }
 
     void setValue(size_t index, double value) override {
-        controls_[index] = static_cast<float>(plainOf(parameters_[index], value));
+        controls_[index] = static_cast<float>(plainValue(parameters_[index], value));
     }
 
-    std::vector<std::string> programs() const override {
-        std::vector<std::string> names;
-        for (const PresetEntry& preset : presets_) {
-            names.push_back(preset.name);
-        }
-        return names;
-    }
+    std::vector<std::string> programs() const override { return presets_.names(); }
 
-    int32_t currentProgram() const override { return current_; }
+    int32_t currentProgram() const override { return presets_.current; }
 
     bool selectProgram(int32_t index) override {
-        if (index < 0 || index >= static_cast<int32_t>(presets_.size())) {
+        const PresetEntry* preset = presets_.at(index);
+        if (preset == nullptr) {
             return false;
         }
-        LilvNode* uri = lilv_new_uri(world_, presets_[static_cast<size_t>(index)].uri.c_str());
+        LilvNode* uri = lilv_new_uri(world_, preset->uri.c_str());
         LilvState* state = lilv_state_new_from_world(world_, urids_.map(), uri);
         lilv_node_free(uri);
         if (state == nullptr) {
@@ -216,7 +213,7 @@ public:
             },
             this);
         lilv_state_free(state);
-        current_ = index;
+        presets_.current = index;
         return true;
     }
 
@@ -279,14 +276,6 @@ public:
     }
 
 private:
-    static double normalised(const PluginParameter& parameter, double plain) {
-        const double span = parameter.maximum - parameter.minimum;
-        return span > 0.0 ? (plain - parameter.minimum) / span : 0.0;
-    }
-    static double plainOf(const PluginParameter& parameter, double value) {
-        return parameter.minimum + value * (parameter.maximum - parameter.minimum);
-    }
-
     void setBySymbol(const char* symbol, float value) {
         for (size_t index = 0; index < parameters_.size(); ++index) {
             if (parameters_[index].symbol == symbol) {
@@ -354,7 +343,7 @@ private:
             parameter.maximum = std::isnan(maximum[index]) ? 1.0 : maximum[index];
             const double plainDefault =
                 std::isnan(defaults[index]) ? parameter.minimum : defaults[index];
-            parameter.defaultValue = normalised(parameter, plainDefault);
+            parameter.defaultValue = normalisedValue(parameter, plainDefault);
             if (lilv_port_has_property(plugin_, port, toggled.node)) {
                 parameter.steps = 1;
             } else if (lilv_port_has_property(plugin_, port, integer.node)) {
@@ -379,7 +368,7 @@ private:
             LilvNodes* labels = lilv_world_find_nodes(world_, preset, label.node, nullptr);
             std::string name = labels != nullptr ? nodeText(lilv_nodes_get_first(labels)) : "";
             lilv_nodes_free(labels);
-            presets_.push_back({nodeText(preset), name.empty() ? nodeText(preset) : name});
+            presets_.entries.push_back({nodeText(preset), name.empty() ? nodeText(preset) : name});
         }
         lilv_nodes_free(related);
     }
@@ -395,8 +384,7 @@ private:
     std::vector<uint32_t> otherControls_;
     std::vector<float> controls_;
     float scratchControl_ = 0.0f;
-    std::vector<PresetEntry> presets_;
-    int32_t current_ = -1;
+    PresetList<PresetEntry> presets_;
     LV2_URID floatType_ = 0;
     LV2_URID doubleType_ = 0;
     LV2_URID intType_ = 0;

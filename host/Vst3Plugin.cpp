@@ -8,6 +8,7 @@
 
 #include "host/PluginLoaders.h"
 #include "host/Vst3HostObject.h"
+#include "host/Vst3InstanceParts.h"
 #include "host/Vst3MemoryStream.h"
 #include "host/Vst3Module.h"
 #include "host/Vst3ParameterChanges.h"
@@ -107,31 +108,7 @@ public:
 
     ~Vst3Plugin() override {
         deactivate();
-        if (processorConnection_ != nullptr && controllerConnection_ != nullptr) {
-            processorConnection_->disconnect(controllerConnection_);
-            controllerConnection_->disconnect(processorConnection_);
-        }
-        if (controller_ != nullptr) {
-            controller_->setComponentHandler(nullptr);
-        }
-        for (FUnknown* held :
-             {static_cast<FUnknown*>(processorConnection_),
-              static_cast<FUnknown*>(controllerConnection_), static_cast<FUnknown*>(units_),
-              static_cast<FUnknown*>(processor_)}) {
-            if (held != nullptr) {
-                held->release();
-            }
-        }
-        if (controller_ != nullptr) {
-            if (separateController_) {
-                controller_->terminate();
-            }
-            controller_->release();
-        }
-        if (component_ != nullptr) {
-            component_->terminate();
-            component_->release();
-        }
+        parts_.takeDown(separateController_);
         // The module, declared first, goes last: its factory, its exit, the file.
     }
 
@@ -191,16 +168,17 @@ public:
     int32_t inputChannels() const override { return mainBusChannels(kInput); }
     int32_t outputChannels() const override { return mainBusChannels(kOutput); }
     int32_t latency() const override {
-        return static_cast<int32_t>(processor_->getLatencySamples());
+        return static_cast<int32_t>(parts_.processor->getLatencySamples());
     }
 
     double value(size_t index) const override {
-        return controller_->getParamNormalized(parameters_[index].id);
+        return parts_.controller->getParamNormalized(parameters_[index].id);
     }
 
     std::string valueText(size_t index, double value) const override {
         String128 text = {};
-        if (controller_->getParamStringByValue(parameters_[index].id, value, text) != kResultOk) {
+        if (parts_.controller->getParamStringByValue(parameters_[index].id, value, text) !=
+            kResultOk) {
             return std::string();
         }
         return utf8Of(text, 128);
@@ -211,7 +189,8 @@ public:
         const std::u16string wide = utf16Of(text);
         std::copy_n(wide.begin(), std::min<size_t>(wide.size(), 127), units);
         ParamValue read = 0.0;
-        if (controller_->getParamValueByString(parameters_[index].id, units, read) != kResultOk) {
+        if (parts_.controller->getParamValueByString(parameters_[index].id, units, read) !=
+            kResultOk) {
             return false;
         }
         value = read;
@@ -220,7 +199,7 @@ public:
 
     void setValue(size_t index, double value) override {
         const ParamID id = parameters_[index].id;
-        controller_->setParamNormalized(id, value);
+        parts_.controller->setParamNormalized(id, value);
         pending_.add(id, 0, value);
         if (processing_) {
             deliverPending();
@@ -230,13 +209,13 @@ public:
     std::vector<std::string> programs() const override {
         std::vector<std::string> names;
         ProgramListInfo list{};
-        if (units_ == nullptr || units_->getProgramListCount() < 1 ||
-            units_->getProgramListInfo(0, list) != kResultOk) {
+        if (parts_.units == nullptr || parts_.units->getProgramListCount() < 1 ||
+            parts_.units->getProgramListInfo(0, list) != kResultOk) {
             return names;
         }
         for (int32_t index = 0; index < list.programCount && index < 4096; ++index) {
             String128 name = {};
-            units_->getProgramName(list.id, index, name);
+            parts_.units->getProgramName(list.id, index, name);
             names.push_back(utf8Of(name, 128));
         }
         return names;
@@ -266,7 +245,7 @@ public:
     std::vector<uint8_t> saveState() override {
         deliverPending();
         Vst3MemoryStream stream;
-        if (component_->getState(&stream) != kResultOk) {
+        if (parts_.component->getState(&stream) != kResultOk) {
             return {};
         }
         return stream.bytes;
@@ -275,11 +254,11 @@ public:
     bool restoreState(const std::vector<uint8_t>& state) override {
         deliverPending();
         Vst3MemoryStream stream(state);
-        if (component_->setState(&stream) != kResultOk) {
+        if (parts_.component->setState(&stream) != kResultOk) {
             return false;
         }
         Vst3MemoryStream copy(state);
-        controller_->setComponentState(&copy);
+        parts_.controller->setComponentState(&copy);
         return true;
     }
 
@@ -298,11 +277,11 @@ public:
 
     void deactivate() override {
         if (processing_) {
-            processor_->setProcessing(0);
+            parts_.processor->setProcessing(0);
             processing_ = false;
         }
         if (active_) {
-            component_->setActive(0);
+            parts_.component->setActive(0);
             active_ = false;
         }
     }
@@ -320,7 +299,7 @@ public:
         ProcessData data = vst3ProcessData(kOffline, frames, &inBus, &outBus, &queues);
         data.outputParameterChanges = &outputChanges_;
         enteringProcessing();
-        processor_->process(data);
+        parts_.processor->process(data);
         leftProcessing();
         finishCall(queues);
     }
@@ -331,18 +310,18 @@ private:
         deactivate();
         SpeakerArrangement in[1] = {inputChannels() == 1 ? kMono : kStereo};
         SpeakerArrangement out[1] = {kStereo};
-        processor_->setBusArrangements(in, 1, out, 1);
+        parts_.processor->setBusArrangements(in, 1, out, 1);
         ProcessSetup setup{kOffline, kSample32, maxFrames_, sampleRate_};
-        if (processor_->setupProcessing(setup) != kResultOk) {
+        if (parts_.processor->setupProcessing(setup) != kResultOk) {
             return false;
         }
-        component_->activateBus(kAudio, kInput, 0, 1);
-        component_->activateBus(kAudio, kOutput, 0, 1);
-        if (component_->setActive(1) != kResultOk) {
+        parts_.component->activateBus(kAudio, kInput, 0, 1);
+        parts_.component->activateBus(kAudio, kOutput, 0, 1);
+        if (parts_.component->setActive(1) != kResultOk) {
             return false;
         }
         active_ = true;
-        processor_->setProcessing(1);
+        parts_.processor->setProcessing(1);
         processing_ = true;
         return true;
     }
@@ -354,72 +333,64 @@ private:
             error = binary_ + ": the factory made no processor";
             return false;
         }
-        component_ = static_cast<IComponent*>(object);
-        if (component_->initialize(&context_) != kResultOk) {
+        parts_.component = static_cast<IComponent*>(object);
+        if (parts_.component->initialize(&context_) != kResultOk) {
             error = binary_ + ": the processor refused to initialise";
             return false;
         }
         object = nullptr;
-        if (component_->queryInterface(kIAudioProcessorIid.bytes, &object) != kResultOk ||
+        if (parts_.component->queryInterface(kIAudioProcessorIid.bytes, &object) != kResultOk ||
             object == nullptr) {
             error = binary_ + ": the component is no audio processor";
             return false;
         }
-        processor_ = static_cast<IAudioProcessor*>(object);
+        parts_.processor = static_cast<IAudioProcessor*>(object);
         // A controller of its own class, or the component itself.
         object = nullptr;
         char controllerId[16] = {};
-        if (component_->getControllerClassId(controllerId) == kResultOk &&
+        if (parts_.component->getControllerClassId(controllerId) == kResultOk &&
             factory_->createInstance(controllerId, kIEditControllerIid.bytes, &object) ==
                 kResultOk &&
             object != nullptr) {
-            controller_ = static_cast<IEditController*>(object);
+            parts_.controller = static_cast<IEditController*>(object);
             separateController_ = true;
-            if (controller_->initialize(&context_) != kResultOk) {
+            if (parts_.controller->initialize(&context_) != kResultOk) {
                 error = binary_ + ": the controller refused to initialise";
                 return false;
             }
-        } else if (component_->queryInterface(kIEditControllerIid.bytes, &object) == kResultOk &&
+        } else if (parts_.component->queryInterface(kIEditControllerIid.bytes, &object) ==
+                       kResultOk &&
                    object != nullptr) {
-            controller_ = static_cast<IEditController*>(object);
+            parts_.controller = static_cast<IEditController*>(object);
         } else {
             error = binary_ + ": no edit controller";
             return false;
         }
         object = nullptr;
-        if (controller_->queryInterface(kIUnitInfoIid.bytes, &object) == kResultOk) {
-            units_ = static_cast<IUnitInfo*>(object);
+        if (parts_.controller->queryInterface(kIUnitInfoIid.bytes, &object) == kResultOk) {
+            parts_.units = static_cast<IUnitInfo*>(object);
         }
         if (separateController_) {
-            object = nullptr;
-            component_->queryInterface(kIConnectionPointIid.bytes, &object);
-            processorConnection_ = static_cast<IConnectionPoint*>(object);
-            object = nullptr;
-            controller_->queryInterface(kIConnectionPointIid.bytes, &object);
-            controllerConnection_ = static_cast<IConnectionPoint*>(object);
-            if (processorConnection_ != nullptr && controllerConnection_ != nullptr) {
-                processorConnection_->connect(controllerConnection_);
-                controllerConnection_->connect(processorConnection_);
-            }
+            parts_.connect();
         }
-        controller_->setComponentHandler(&handler_);
+        parts_.controller->setComponentHandler(&handler_);
         Vst3MemoryStream state;
-        if (component_->getState(&state) == kResultOk) {
+        if (parts_.component->getState(&state) == kResultOk) {
             state.position = 0;
-            controller_->setComponentState(&state);
+            parts_.controller->setComponentState(&state);
         }
-        const int32_t count = controller_->getParameterCount();
+        const int32_t count = parts_.controller->getParameterCount();
         for (int32_t index = 0; index < count && index < 65536; ++index) {
             ParameterInfo info{};
-            if (controller_->getParameterInfo(index, info) != kResultOk) {
+            if (parts_.controller->getParameterInfo(index, info) != kResultOk) {
                 continue;
             }
             PluginParameter parameter{};
             parameter.id = info.id;
             parameter.name = utf8Of(info.title, 128);
             parameter.label = utf8Of(info.units, 128);
-            parameter.minimum = controller_->normalizedParamToPlain(info.id, 0.0);
-            parameter.maximum = controller_->normalizedParamToPlain(info.id, 1.0);
+            parameter.minimum = parts_.controller->normalizedParamToPlain(info.id, 0.0);
+            parameter.maximum = parts_.controller->normalizedParamToPlain(info.id, 1.0);
             parameter.defaultValue = info.defaultNormalizedValue;
             parameter.steps = info.stepCount;
             parameter.automatable = (info.flags & kParameterCanAutomate) != 0;
@@ -432,8 +403,8 @@ private:
 
     int32_t mainBusChannels(BusDirection direction) const {
         BusInfo bus{};
-        if (component_->getBusCount(kAudio, direction) < 1 ||
-            component_->getBusInfo(kAudio, direction, 0, bus) != kResultOk) {
+        if (parts_.component->getBusCount(kAudio, direction) < 1 ||
+            parts_.component->getBusInfo(kAudio, direction, 0, bus) != kResultOk) {
             return 0;
         }
         return bus.channelCount;
@@ -461,7 +432,7 @@ private:
         }
         ProcessData data = vst3ProcessData(kOffline, 0, nullptr, nullptr, &pending_);
         data.outputParameterChanges = &outputChanges_;
-        processor_->process(data);
+        parts_.processor->process(data);
         finishCall(pending_);
         if (!wasProcessing) {
             deactivate();
@@ -471,10 +442,10 @@ private:
     // The controller follows what the processor was sent and what it sent.
     void finishCall(Vst3ParameterChanges& sent) {
         for (const auto& [id, value] : sent.lastValues()) {
-            controller_->setParamNormalized(id, value);
+            parts_.controller->setParamNormalized(id, value);
         }
         for (const auto& [id, value] : outputChanges_.lastValues()) {
-            controller_->setParamNormalized(id, value);
+            parts_.controller->setParamNormalized(id, value);
         }
         sent.clear();
         outputChanges_.clear();
@@ -487,13 +458,8 @@ private:
     char classId_[16] = {};
     std::string name_;
     std::string vendor_;
-    IComponent* component_ = nullptr;
-    IAudioProcessor* processor_ = nullptr;
-    IEditController* controller_ = nullptr;
+    Vst3InstanceParts parts_;
     bool separateController_ = false;
-    IUnitInfo* units_ = nullptr;
-    IConnectionPoint* processorConnection_ = nullptr;
-    IConnectionPoint* controllerConnection_ = nullptr;
     HostContext context_;
     EditHandler handler_;
     Vst3ParameterChanges pending_;

@@ -112,16 +112,8 @@ Plugin::Plugin(IPluginFactory* factory, bool activate) {
     EXPECT_EQ(controller->queryInterface(kIUnitInfoIid.bytes, &object), kResultOk);
     units = static_cast<IUnitInfo*>(object);
 
-    object = nullptr;
-    component->queryInterface(kIConnectionPointIid.bytes, &object);
-    processorConnection = static_cast<IConnectionPoint*>(object);
-    object = nullptr;
-    controller->queryInterface(kIConnectionPointIid.bytes, &object);
-    controllerConnection = static_cast<IConnectionPoint*>(object);
-    if (processorConnection != nullptr && controllerConnection != nullptr) {
-        EXPECT_EQ(processorConnection->connect(controllerConnection), kResultOk);
-        EXPECT_EQ(controllerConnection->connect(processorConnection), kResultOk);
-    }
+    const tresult connected = connect();
+    EXPECT_TRUE(connected == kResultOk || connected == kNoInterface) << "connect: " << connected;
     EXPECT_EQ(controller->setComponentHandler(&handler), kResultOk);
 
     // The processor's state to the controller, as hosts do at creation.
@@ -151,28 +143,7 @@ Plugin::~Plugin() {
     if (component != nullptr) {
         component->setActive(0);
     }
-    if (processorConnection != nullptr && controllerConnection != nullptr) {
-        processorConnection->disconnect(controllerConnection);
-        controllerConnection->disconnect(processorConnection);
-    }
-    if (controller != nullptr) {
-        controller->setComponentHandler(nullptr);
-    }
-    for (FUnknown* held :
-         {static_cast<FUnknown*>(processorConnection), static_cast<FUnknown*>(controllerConnection),
-          static_cast<FUnknown*>(units), static_cast<FUnknown*>(processor)}) {
-        if (held != nullptr) {
-            held->release();
-        }
-    }
-    if (controller != nullptr) {
-        controller->terminate();
-        controller->release();
-    }
-    if (component != nullptr) {
-        component->terminate();
-        component->release();
-    }
+    takeDown(true);
 }
 
 tresult Plugin::process(float** inputs, float** outputs, int32_t frames, IParameterChanges* changes,

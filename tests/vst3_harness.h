@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/Vst3InstanceParts.h"
 #include "host/Vst3MemoryStream.h"
 #include "host/Vst3Module.h"
 #include "host/Vst3ParameterChanges.h"
@@ -121,10 +122,11 @@ protected:
     const Tuid& interfaceId() const override { return kIComponentHandlerIid; }
 };
 
-// A processor and its controller, made, initialised and connected as hosts
+// A processor and its controller (their interfaces as the host holds them,
+// ostrel::host::Vst3InstanceParts), made, initialised and connected as hosts
 // do, then set up for processing at 48 kHz; taken down in the opposite
 // order.
-class Plugin {
+class Plugin : public ostrel::host::Vst3InstanceParts {
 public:
     explicit Plugin(IPluginFactory* factory, bool activate = true);
     ~Plugin();
@@ -150,12 +152,6 @@ public:
     std::vector<uint8_t> processorState();
     std::vector<uint8_t> controllerState();
 
-    IComponent* component = nullptr;
-    IAudioProcessor* processor = nullptr;
-    IEditController* controller = nullptr;
-    IUnitInfo* units = nullptr;
-    IConnectionPoint* processorConnection = nullptr;
-    IConnectionPoint* controllerConnection = nullptr;
     HostApplication host;
     ComponentHandler handler;
 };
