@@ -35,4 +35,15 @@ void splitAtChanges(int32_t frames, const TimedChange* changes, size_t changeCou
     }
 }
 
+// The same for a plug-in whose changes are its own setValue calls made
+// between the pieces.
+template <typename Piece>
+void splitAtValueChanges(HostedPlugin& plugin, int32_t frames, const TimedChange* changes,
+                         size_t changeCount, Piece&& piece) {
+    splitAtChanges(
+        frames, changes, changeCount,
+        [&plugin](const TimedChange& change) { plugin.setValue(change.index, change.value); },
+        piece);
+}
+
 }  // namespace ostrel::host

@@ -465,15 +465,7 @@ private:
 }  // namespace
 
 std::unique_ptr<HostedPlugin> openClapPlugin(const std::string& path, std::string& error) {
-    std::unique_ptr<ClapModule> module = ClapModule::open(path, error);
-    if (!module) {
-        return nullptr;
-    }
-    auto plugin = std::make_unique<ClapPlugin>(std::move(module));
-    if (!plugin->create(error)) {
-        return nullptr;
-    }
-    return plugin;
+    return openOverModule<ClapPlugin, ClapModule>(path, error);
 }
 
 }  // namespace ostrel::host

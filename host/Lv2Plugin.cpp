@@ -269,10 +269,9 @@ public:
 
     void process(const float* const* inputs, float* const* outputs, int32_t frames,
                  const TimedChange* changes, size_t changeCount) override {
-        splitAtChanges(
-            frames, changes, changeCount,
-            [this](const TimedChange& change) { setValue(change.index, change.value); },
-            [&](int32_t first, int32_t count) { runPiece(inputs, outputs, first, count); });
+        splitAtValueChanges(*this, frames, changes, changeCount, [&](int32_t first, int32_t count) {
+            runPiece(inputs, outputs, first, count);
+        });
     }
 
 private:

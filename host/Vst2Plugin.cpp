@@ -10,6 +10,7 @@
 #include "frame/Opcodes.h"
 #include "host/CallSplitting.h"
 #include "host/EffectSession.h"
+#include "host/FourCharacterText.h"
 #include "host/HostCallback.h"
 #include "host/ModuleLibrary.h"
 #include "host/PluginLoaders.h"
@@ -19,15 +20,6 @@ namespace ostrel::host {
 using namespace ostrel::frame;
 
 namespace {
-
-std::string fourCharacters(int32_t code) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFF);
-        text += (c >= 0x20 && c < 0x7F) ? c : '?';
-    }
-    return text;
-}
 
 class Vst2Plugin final : public HostedPlugin {
 public:
@@ -46,7 +38,7 @@ public:
         identity.name = session_.effectName();
         identity.vendor = session_.vendorString();
         identity.version = std::to_string(session_.dispatch(effGetVendorVersion));
-        identity.id = fourCharacters(session_.descriptor()->uniqueID);
+        identity.id = fourCharacterText(session_.descriptor()->uniqueID);
         return identity;
     }
 
@@ -205,10 +197,9 @@ public:
 
     void process(const float* const* inputs, float* const* outputs, int32_t frames,
                  const TimedChange* changes, size_t changeCount) override {
-        splitAtChanges(
-            frames, changes, changeCount,
-            [this](const TimedChange& change) { setValue(change.index, change.value); },
-            [&](int32_t first, int32_t count) { processPiece(inputs, outputs, first, count); });
+        splitAtValueChanges(*this, frames, changes, changeCount, [&](int32_t first, int32_t count) {
+            processPiece(inputs, outputs, first, count);
+        });
     }
 
 private:

@@ -471,15 +471,7 @@ private:
 }  // namespace
 
 std::unique_ptr<HostedPlugin> openVst3Plugin(const std::string& path, std::string& error) {
-    std::unique_ptr<Vst3Module> module = Vst3Module::open(path, error);
-    if (!module) {
-        return nullptr;
-    }
-    auto plugin = std::make_unique<Vst3Plugin>(std::move(module));
-    if (!plugin->create(error)) {
-        return nullptr;
-    }
-    return plugin;
+    return openOverModule<Vst3Plugin, Vst3Module>(path, error);
 }
 
 }  // namespace ostrel::host

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/Opcodes.h"
+#include "host/FourCharacterText.h"
 #include "host/HostCallback.h"
 #include "host/cli/HostedEffect.h"
 
@@ -172,10 +173,11 @@ void printJson(const ModuleReport& report) {
         id["effectName"] = v.effectName;
         id["product"] = v.product;
         id["vendorVersion"] = v.vendorVersion;
-        id["uniqueId"] = {{"text", fourCharText(v.uniqueId)}, {"number", v.uniqueId}};
+        id["uniqueId"] = {{"text", ostrel::host::fourCharacterText(v.uniqueId)},
+                          {"number", v.uniqueId}};
         id["interfaceVersion"] = v.interfaceVersion;
         id["category"] = {{"number", v.category}, {"name", categoryName(v.category)}};
-        document["descriptor"] = {{"magic", fourCharText(d.magic)},
+        document["descriptor"] = {{"magic", ostrel::host::fourCharacterText(d.magic)},
                                   {"version", d.version},
                                   {"programs", d.numPrograms},
                                   {"parameters", d.numParams},
@@ -204,7 +206,8 @@ void printText(const ModuleReport& report) {
         const Vst2Report& v = *report.vst2;
         std::printf("Product       %s\n", v.product.c_str());
         std::printf("Version       %ld\n", static_cast<long>(v.vendorVersion));
-        std::printf("Unique ID     %s (%d, 0x%08X)\n", fourCharText(v.uniqueId).c_str(), v.uniqueId,
+        std::printf("Unique ID     %s (%d, 0x%08X)\n",
+                    ostrel::host::fourCharacterText(v.uniqueId).c_str(), v.uniqueId,
                     static_cast<unsigned>(v.uniqueId));
         std::printf("Interface     VST %ld\n", static_cast<long>(v.interfaceVersion));
         std::printf("Category      %s (%ld)\n", categoryName(v.category),
@@ -247,15 +250,6 @@ void printText(const ModuleReport& report) {
 }
 
 }  // namespace
-
-std::string fourCharText(int32_t code) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFF);
-        text += (c >= 0x20 && c < 0x7F) ? c : '?';
-    }
-    return text;
-}
 
 std::string flagWords(int32_t flags) {
     std::string words;

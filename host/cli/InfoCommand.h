@@ -20,10 +20,8 @@ struct InfoOptions {
 CLI::App* addInfoCommand(CLI::App& app, InfoOptions& options);
 int runInfo(const InfoOptions& options);
 
-// Shared with validate: the four characters of a code, first character in
-// the most significant byte, unprintable ones shown as '?'.
-std::string fourCharText(int32_t code);
-// The descriptor flags in words, e.g. "replacing processing, 64-bit processing".
+// Shared with validate: the descriptor flags in words, e.g. "replacing processing, 64-bit
+// processing".
 std::string flagWords(int32_t flags);
 
 }  // namespace ostrel::cli
