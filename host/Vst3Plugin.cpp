@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/PluginLoaders.h"
+#include "host/Vst3HostApplication.h"
 #include "host/Vst3HostObject.h"
 #include "host/Vst3InstanceParts.h"
 #include "host/Vst3MemoryStream.h"
@@ -73,22 +74,6 @@ std::string classIdText(const char* id) {
     }
     return text;
 }
-
-class HostContext final : public Vst3HostObject<IHostApplication> {
-public:
-    tresult OSTREL_VST3_CALL getName(TChar* name) override {
-        const char16_t text[] = u"ostrel command-line host";
-        std::memcpy(name, text, sizeof text);
-        return kResultOk;
-    }
-    tresult OSTREL_VST3_CALL createInstance(char*, char*, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-protected:
-    const Tuid& interfaceId() const override { return kIHostApplicationIid; }
-};
 
 class EditHandler final : public Vst3HostObject<IComponentHandler> {
 public:
@@ -460,7 +445,7 @@ private:
     std::string vendor_;
     Vst3InstanceParts parts_;
     bool separateController_ = false;
-    HostContext context_;
+    Vst3HostApplication context_{u"ostrel command-line host"};
     EditHandler handler_;
     Vst3ParameterChanges pending_;
     Vst3ParameterChanges outputChanges_;

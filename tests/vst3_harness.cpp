@@ -75,12 +75,6 @@ IPluginFactory* factoryOf(const std::string& path) {
     return module->factory();
 }
 
-tresult HostApplication::getName(TChar* name) {
-    const std::u16string text = u"Ostrel tests";
-    std::memcpy(name, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-    return kResultOk;
-}
-
 Plugin::Plugin(IPluginFactory* factory, bool activate) {
     if (factory == nullptr) {
         ADD_FAILURE() << "no factory";

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/Vst3HostApplication.h"
 #include "host/Vst3InstanceParts.h"
 #include "host/Vst3MemoryStream.h"
 #include "host/Vst3Module.h"
@@ -76,16 +77,9 @@ using MemoryStream = ostrel::host::Vst3MemoryStream;
 using ParameterQueue = ostrel::host::Vst3ValueQueue;
 using ParameterChanges = ostrel::host::Vst3ParameterChanges;
 
-class HostApplication final : public HostObject<IHostApplication> {
+class HostApplication final : public ostrel::host::Vst3HostApplication {
 public:
-    tresult OSTREL_VST3_CALL getName(TChar* name) override;
-    tresult OSTREL_VST3_CALL createInstance(char*, char*, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-protected:
-    const Tuid& interfaceId() const override { return kIHostApplicationIid; }
+    HostApplication() : Vst3HostApplication(u"Ostrel tests") {}
 };
 
 // Keeps what the plug-in told it: restart flags, and every edit call in
