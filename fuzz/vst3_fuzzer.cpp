@@ -83,6 +83,14 @@ struct Lookups {
 // gives one, and every count free to lie.
 using Changes = ostrel::host::Vst3FixedParameterChanges<72, 64, Lookups>;
 
+// The one list every call fills, emptied first, as a host reuses its own:
+// tens of kilobytes, not made again for each call.
+Changes& emptyChanges() {
+    static Changes changes;
+    changes.clear();
+    return changes;
+}
+
 // One queue for id with one point, even if id has one already.
 Changes::Queue& addQueue(Changes& changes, ParamID id, int32_t offset, double value) {
     Changes::Queue& queue = *changes.appendQueue(id);
@@ -328,7 +336,7 @@ void fuzzProcess(Instance& plugin, FuzzBytes& bytes) {
     const size_t inChannels = inArrangement == kMono ? 1 : 2;
     const size_t outChannels = outArrangement == kMono ? 1 : 2;
 
-    Changes changes;
+    Changes& changes = emptyChanges();
     const uint8_t queueKind = bytes.u8();
     const size_t queueCount = queueKind < 240 ? queueKind % 12 : 60 + queueKind % 12;
     for (size_t at = 0; at < queueCount; ++at) {
@@ -794,7 +802,7 @@ void checkAgainstReference(Instance& plugin, FuzzBytes& bytes) {
     SpeakerArrangement alsoStereo[1] = {kStereo};
     check(plugin.processor->setBusArrangements(stereo, 1, alsoStereo, 1) == kResultOk,
           "stereo buses refused");
-    Changes changes;
+    Changes& changes = emptyChanges();
     reference::ParameterValues values{};
     for (size_t index = 0; index < 6; ++index) {
         values[index] = static_cast<float>(bytes.u8() / 255.0);
@@ -831,7 +839,7 @@ void checkAgainstReference(Instance& plugin, FuzzBytes& bytes) {
 // call must return after a bounded number of lookups.
 void checkLyingHost() {
     Instance plugin;
-    Changes changes;
+    Changes& changes = emptyChanges();
     for (ParamID id = 0; id < 64; ++id) {
         addQueue(changes, id % 8, static_cast<int32_t>(id), 0.5).reported = INT32_MAX;
     }

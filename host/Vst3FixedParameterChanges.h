@@ -110,6 +110,13 @@ public:
         reported = ++count_;
         return &queue;
     }
+    // Every queue gone and the lookups counted anew, for the next call: a
+    // host fills the same list call after call.
+    void clear() {
+        count_ = 0;
+        reported = 0;
+        lookups = Lookups{};
+    }
     // A point for id, at the end of its queue.
     void add(vst3::ParamID id, int32_t offset, double value) {
         int32_t index = 0;
