@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tests/clap_harness.h"
+#include "tests/hostile_values.h"
 #include "tests/processing_harness.h"
-#include "tests/support/HostileValues.h"
 #include "tests/support/ValuesInRange.h"
 
 namespace {

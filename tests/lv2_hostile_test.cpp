@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/hostile_values.h"
 #include "tests/lv2_harness.h"
 #include "tests/processing_harness.h"
-#include "tests/support/HostileValues.h"
 #include "tests/support/ValuesInRange.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/hostile_values.h"
 #include "tests/processing_harness.h"
-#include "tests/support/HostileValues.h"
 #include "tests/support/ValuesInRange.h"
 #include "tests/vst3_harness.h"
 
