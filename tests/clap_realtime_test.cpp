@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "tests/clap_harness.h"
 #include "host/RealtimeCounting.h"
+#include "tests/clap_harness.h"
 
 namespace {
 

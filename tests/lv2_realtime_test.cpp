@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "tests/lv2_harness.h"
 #include "host/RealtimeCounting.h"
+#include "tests/lv2_harness.h"
 #include "tests/reference/ShapingReference.h"
 
 namespace {

@@ -50,7 +50,8 @@ TEST_P(Vst3Lifetime, LoadedAndUnloadedManyTimes) {
         ASSERT_TRUE(module) << module.error();
         Plugin plugin(module.factory());
         ASSERT_TRUE(plugin);
-        const reference::ParameterValues values = reference::factoryPrograms()[static_cast<size_t>(round % 4)].values;
+        const reference::ParameterValues values =
+            reference::factoryPrograms()[static_cast<size_t>(round % 4)].values;
         plugin.setValues(values);
         std::mt19937 random(static_cast<uint32_t>(round));
         const std::vector<float> content0 = processing::mixedContent(random, 29);
