@@ -15,13 +15,20 @@
 // one. Before a variant is timed its output is checked against the VST 2
 // module's for the same calls, bit for bit.
 //
+// Every row of one call size shapes the same buffers (FormatBuffers), each
+// channel starting on a cache line of its own, so that no row gains or
+// loses by where its buffers fall: a 512-bit load that crosses a line costs
+// more, and rows that each allocated their own buffers differed by that.
+//
 // The modules are opened through the tests' harnesses (tests/*_harness.*),
 // which declare nothing of their own but use the adapters' declarations;
 // the timed calls are laid out once, before the loop, as a host lays out its
 // process data. The VST 3 host hands its changes over in fixed arrays
 // (host/Vst3FixedParameterChanges.h), as hosts keep them on the audio thread.
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +87,52 @@ std::vector<int32_t> changeFrames(Changes changes, int32_t frames) {
     return {};
 }
 
+// The input and output channels every row of one call size uses, for the
+// whole run: the inputs the benchmarks' noise (StereoBlock's), each channel
+// on a 64-byte boundary.
+class FormatBuffers {
+public:
+    static FormatBuffers& ofSize(int32_t frames) {
+        static std::map<int32_t, std::unique_ptr<FormatBuffers>> bySize;
+        std::unique_ptr<FormatBuffers>& buffers = bySize[frames];
+        if (!buffers) {
+            buffers.reset(new FormatBuffers(frames));
+        }
+        return *buffers;
+    }
+    FormatBuffers(const FormatBuffers&) = delete;
+    FormatBuffers& operator=(const FormatBuffers&) = delete;
+
+    void clearOutputs() {
+        std::memset(outputs[0], 0, bytes_);
+        std::memset(outputs[1], 0, bytes_);
+    }
+
+    float* inputs[2];
+    float* outputs[2];
+
+private:
+    static constexpr size_t kLine = 64 / sizeof(float);
+
+    explicit FormatBuffers(int32_t frames) : bytes_(static_cast<size_t>(frames) * sizeof(float)) {
+        const size_t stride = (static_cast<size_t>(frames) + kLine - 1) / kLine * kLine;
+        storage_.assign(4 * stride + kLine, 0.0f);
+        float* first = storage_.data();
+        while (reinterpret_cast<uintptr_t>(first) % 64 != 0) {
+            ++first;
+        }
+        const StereoBlock noise(static_cast<size_t>(frames), Signal::noise);
+        for (size_t channel = 0; channel < 2; ++channel) {
+            inputs[channel] = first + channel * stride;
+            outputs[channel] = first + (2 + channel) * stride;
+            std::memcpy(inputs[channel], noise.inputs[channel], bytes_);
+        }
+    }
+
+    size_t bytes_;
+    std::vector<float> storage_;
+};
+
 // The "Max" program's values, as every module is set before timing.
 constexpr std::array<float, 6> kMaxValues = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.25f};
 
@@ -95,7 +148,7 @@ public:
 // VST 2: the descriptor's processReplacing, split at each change.
 class Vst2Host final : public FormatHost {
 public:
-    Vst2Host(StereoBlock& block, int32_t frames, Changes changes, bool lv2Style)
+    Vst2Host(FormatBuffers& block, int32_t frames, Changes changes, bool lv2Style)
         : block_(block), frames_(frames), at_(changeFrames(changes, frames)) {
         loaded_ = openEffect(OSTREL_MODULE_PATH);
         if (loaded_) {
@@ -130,7 +183,7 @@ private:
         float* outputs[2] = {block_.outputs[0] + from, block_.outputs[1] + from};
         effect->processReplacing(effect, inputs, outputs, count);
     }
-    StereoBlock& block_;
+    FormatBuffers& block_;
     int32_t frames_;
     std::vector<int32_t> at_;
     LoadedEffect loaded_;
@@ -139,7 +192,7 @@ private:
 // VST 3: IAudioProcessor::process with the changes in one queue of "wet".
 class Vst3Host final : public FormatHost {
 public:
-    Vst3Host(StereoBlock& block, int32_t frames, Changes changes) {
+    Vst3Host(FormatBuffers& block, int32_t frames, Changes changes) {
         using namespace vst3_testing;
         IPluginFactory* factory = factoryOf(OSTREL_VST3_BINARY_PATH);
         if (factory == nullptr) {
@@ -181,7 +234,7 @@ private:
 // CLAP: process with the changes as PARAM_VALUE events of "wet".
 class ClapHost final : public FormatHost {
 public:
-    ClapHost(StereoBlock& block, int32_t frames, Changes changes) {
+    ClapHost(FormatBuffers& block, int32_t frames, Changes changes) {
         using namespace clap_testing;
         plugin_ = std::make_unique<Plugin>(OSTREL_CLAP_PATH, host_);
         if (!*plugin_ || !plugin_->run()) {
@@ -219,7 +272,7 @@ private:
 // LV2: the control ports set, then run.
 class Lv2Host final : public FormatHost {
 public:
-    Lv2Host(StereoBlock& block, int32_t frames, Changes changes)
+    Lv2Host(FormatBuffers& block, int32_t frames, Changes changes)
         : frames_(static_cast<uint32_t>(frames)), changes_(changes != Changes::none) {
         using namespace lv2_testing;
         const LV2_Descriptor* descriptor = ostrelDescriptor(OSTREL_LV2_BINARY_PATH);
@@ -258,7 +311,7 @@ private:
 };
 
 // "vst2" and "vst2_lv2" (its changes before the call, as LV2's) are VST 2.
-std::unique_ptr<FormatHost> makeHost(const std::string& format, StereoBlock& block, int32_t frames,
+std::unique_ptr<FormatHost> makeHost(const std::string& format, FormatBuffers& block, int32_t frames,
                                      Changes changes) {
     if (format == "vst3") {
         return std::make_unique<Vst3Host>(block, frames, changes);
@@ -274,27 +327,33 @@ std::unique_ptr<FormatHost> makeHost(const std::string& format, StereoBlock& blo
 
 void formatCall(benchmark::State& state, std::string format, Changes changes) {
     const int32_t frames = static_cast<int32_t>(state.range(0));
-    StereoBlock block(static_cast<size_t>(frames), Signal::noise);
+    FormatBuffers& block = FormatBuffers::ofSize(frames);
     std::unique_ptr<FormatHost> host = makeHost(format, block, frames, changes);
     if (!host->error().empty()) {
         state.SkipWithError(host->error().c_str());
         return;
     }
     if (format.rfind("vst2", 0) != 0) {
-        StereoBlock reference(static_cast<size_t>(frames), Signal::noise);
         std::unique_ptr<FormatHost> vst2 =
-            makeHost(format == "lv2" ? "vst2_lv2" : "vst2", reference, frames, changes);
+            makeHost(format == "lv2" ? "vst2_lv2" : "vst2", block, frames, changes);
         if (!vst2->error().empty()) {
             state.SkipWithError(vst2->error().c_str());
             return;
         }
+        // The same three calls through each, on the same buffers.
+        block.clearOutputs();
         for (int round = 0; round < 3; ++round) {
             vst2->call(round);
+        }
+        const std::vector<float> left(block.outputs[0], block.outputs[0] + frames);
+        const std::vector<float> right(block.outputs[1], block.outputs[1] + frames);
+        block.clearOutputs();
+        for (int round = 0; round < 3; ++round) {
             host->call(round);
         }
         const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
-        if (std::memcmp(reference.out0.data(), block.out0.data(), bytes) != 0 ||
-            std::memcmp(reference.out1.data(), block.out1.data(), bytes) != 0) {
+        if (std::memcmp(left.data(), block.outputs[0], bytes) != 0 ||
+            std::memcmp(right.data(), block.outputs[1], bytes) != 0) {
             state.SkipWithError("the output differs from the VST 2 module's for the same calls");
             return;
         }

@@ -8,14 +8,6 @@
 
 namespace ostrel::clap {
 
-ClapEventSource::ClapEventSource(const clap::clap_input_events* events)
-    : events_(events), count_(0), position_(0) {
-    if (events_ != nullptr && events_->size != nullptr && events_->get != nullptr) {
-        const uint32_t count = events_->size(events_);
-        count_ = count < kChangeLookupLimit ? count : kChangeLookupLimit;
-    }
-}
-
 bool ClapEventSource::next(ParameterChange& change) {
     while (position_ < count_) {
         const clap::clap_event_header* event = events_->get(events_, position_++);

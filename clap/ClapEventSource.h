@@ -18,8 +18,15 @@ namespace ostrel::clap {
 
 class ClapEventSource {
 public:
-    // A null list, or one without its functions, holds no event.
-    explicit ClapEventSource(const clap::clap_input_events* events);
+    // A null list, or one without its functions, holds no event. Inline:
+    // every call asks, and most calls have no event.
+    explicit ClapEventSource(const clap::clap_input_events* events)
+        : events_(events), count_(0), position_(0) {
+        if (events_ != nullptr && events_->size != nullptr && events_->get != nullptr) {
+            const uint32_t count = events_->size(events_);
+            count_ = count < kChangeLookupLimit ? count : kChangeLookupLimit;
+        }
+    }
 
     // The next change and true, or false when none is left.
     bool next(ParameterChange& change);

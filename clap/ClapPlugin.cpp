@@ -150,8 +150,8 @@ clap_process_status ClapPlugin::process(const clap_plugin* plugin, const clap_pr
     ClapPlugin* self = of(plugin);
     ClapEventSource changes(call->in_events);
     const uint32_t channels = self->channels.load(kRelaxed);
-    float* inputs[2] = {nullptr, nullptr};
-    float* outputs[2] = {nullptr, nullptr};
+    float* inputs[2];
+    float* outputs[2];
     const bool audio =
         mainChannels(call->audio_inputs, call->audio_inputs_count, channels, inputs) &&
         mainChannels(call->audio_outputs, call->audio_outputs_count, channels, outputs);
@@ -163,21 +163,24 @@ clap_process_status ClapPlugin::process(const clap_plugin* plugin, const clap_pr
         processEvents(self->model, changes, nullptr, nullptr, 0);
         return call->frames_count == 0 ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_ERROR;
     }
+    const uint32_t frames = call->frames_count;
     if (changes.empty()) {
         // No event: the plain call, as a VST 2 host makes it.
-        self->model.processWithoutChanges(inputs, outputs, call->frames_count);
+        self->model.processWithoutChanges(inputs, outputs, frames);
     } else {
-        processEvents(self->model, changes, inputs, outputs, call->frames_count);
+        processEvents(self->model, changes, inputs, outputs, frames);
     }
     // An output channel is marked constant when its input was and it came
     // out constant too (a change within the call, or the tail after the
-    // blocks, may make it vary).
-    const uint64_t inputConstant = call->audio_inputs[0].constant_mask;
+    // blocks, may make it vary). Most inputs are marked as varying: no
+    // output is then looked at.
+    const uint64_t inputConstant = call->audio_inputs[0].constant_mask & (channels == 1 ? 1u : 3u);
     uint64_t outputConstant = 0;
-    for (uint32_t channel = 0; channel < channels; ++channel) {
-        if ((inputConstant >> channel & 1u) != 0 && call->frames_count > 0 &&
-            isConstant(outputs[channel], call->frames_count)) {
-            outputConstant |= uint64_t{1} << channel;
+    if (inputConstant != 0 && frames > 0) {
+        for (uint32_t channel = 0; channel < channels; ++channel) {
+            if ((inputConstant >> channel & 1u) != 0 && isConstant(outputs[channel], frames)) {
+                outputConstant |= uint64_t{1} << channel;
+            }
         }
     }
     call->audio_outputs[0].constant_mask = outputConstant;

@@ -107,6 +107,14 @@ void EffectModel::applyChange(const ParameterChange& change) {
     setParameter(change.index, change.value);
 }
 
+void EffectModel::passThroughCall(const float* const* inputs, float* const* outputs,
+                                  int64_t frameCount) {
+    if (inputs != nullptr && outputs != nullptr && inputs[0] != nullptr && inputs[1] != nullptr &&
+        outputs[0] != nullptr && outputs[1] != nullptr && frameCount > 0) {
+        passThrough(inputs, outputs, frameCount);
+    }
+}
+
 void EffectModel::passThrough(const float* const* inputs, float* const* outputs,
                               int64_t frameCount) {
     // Both inputs of a frame are read before either output is written, so

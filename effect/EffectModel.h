@@ -83,15 +83,11 @@ public:
     // the pass-through while bypassed.
     void processWithoutChanges(const float* const* inputs, float* const* outputs,
                                int64_t frameCount) const {
-        if (!bypassed()) {
-            engine.process(inputs, outputs, frameCount);
+        if (bypassed()) {
+            passThroughCall(inputs, outputs, frameCount);
             return;
         }
-        if (inputs != nullptr && outputs != nullptr && inputs[0] != nullptr &&
-            inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr &&
-            frameCount > 0) {
-            processPiece(inputs, outputs, 0, frameCount);
-        }
+        engine.process(inputs, outputs, frameCount);
     }
 
     const ShapingEngine& shaping() const { return engine; }
@@ -116,6 +112,10 @@ public:
     }
 
 private:
+    // The bypassed call: with buffers that are there and frames, each input
+    // copied to its output; otherwise nothing.
+    static void passThroughCall(const float* const* inputs, float* const* outputs,
+                                int64_t frameCount);
     // The bypassed piece: each input copied to its output, bit for bit.
     static void passThrough(const float* const* inputs, float* const* outputs, int64_t frameCount);
 

@@ -21,31 +21,43 @@ bool isMainAudioBus(MediaType type, BusDirection dir, int32_t index) {
     return type == kAudio && (dir == kInput || dir == kOutput) && index == 0;
 }
 
-int32_t channelsOf(SpeakerArrangement arrangement) { return arrangement == kMono ? 1 : 2; }
+constexpr int32_t channelsOf(SpeakerArrangement arrangement) { return arrangement == kMono ? 1 : 2; }
 
-// The main buses' channels as the effect's two, when the call carries all
-// that the arrangement has: a mono channel stands for both, so that its
-// output is the left one of a stereo call with the same input on both.
-bool busBuffers(const ProcessData& data, int32_t inputChannels, int32_t outputChannels,
-                const float* inputs[2], float* outputs[2]) {
-    if (data.symbolicSampleSize != kSample32 || data.numInputs < 1 || data.numOutputs < 1 ||
-        data.inputs == nullptr || data.outputs == nullptr) {
+constexpr uint32_t busChannelsOf(SpeakerArrangement input, SpeakerArrangement output) {
+    return static_cast<uint32_t>(channelsOf(input)) |
+           static_cast<uint32_t>(channelsOf(output)) << 8;
+}
+constexpr int32_t inputChannelsOf(uint32_t busChannels) {
+    return static_cast<int32_t>(busChannels & 0xFFu);
+}
+constexpr int32_t outputChannelsOf(uint32_t busChannels) {
+    return static_cast<int32_t>(busChannels >> 8);
+}
+
+// The main buses' channels as the effect's two, when the call has frames
+// and carries all that the arrangement has: a mono channel stands for
+// both (its index, channels - 1, is 0), so that its output is the left one
+// of a stereo call with the same input on both.
+bool busBuffers(const ProcessData& data, uint32_t busChannels, const float* inputs[2],
+                float* outputs[2]) {
+    if (data.numSamples <= 0 || data.symbolicSampleSize != kSample32 || data.numInputs < 1 ||
+        data.numOutputs < 1 || data.inputs == nullptr || data.outputs == nullptr) {
         return false;
     }
+    const int32_t inputChannels = inputChannelsOf(busChannels);
+    const int32_t outputChannels = outputChannelsOf(busChannels);
     const AudioBusBuffers& in = data.inputs[0];
     const AudioBusBuffers& out = data.outputs[0];
     if (in.numChannels < inputChannels || out.numChannels < outputChannels ||
         in.channelBuffers32 == nullptr || out.channelBuffers32 == nullptr) {
         return false;
     }
-    for (int32_t channel = 0; channel < 2; ++channel) {
-        inputs[channel] = in.channelBuffers32[channel < inputChannels ? channel : 0];
-        outputs[channel] = out.channelBuffers32[channel < outputChannels ? channel : 0];
-        if (inputs[channel] == nullptr || outputs[channel] == nullptr) {
-            return false;
-        }
-    }
-    return true;
+    inputs[0] = in.channelBuffers32[0];
+    inputs[1] = in.channelBuffers32[inputChannels - 1];
+    outputs[0] = out.channelBuffers32[0];
+    outputs[1] = out.channelBuffers32[outputChannels - 1];
+    return inputs[0] != nullptr && inputs[1] != nullptr && outputs[0] != nullptr &&
+           outputs[1] != nullptr;
 }
 
 bool allZero(const float* samples, int32_t count) {
@@ -57,10 +69,24 @@ bool allZero(const float* samples, int32_t count) {
     return true;
 }
 
+// Bit c set for each output channel c that is all zeros. The scan of a
+// channel stops at its first sample that is not.
+uint64_t silenceFlags(float* const* outputs, int32_t frames, int32_t outputChannels) {
+    uint64_t silent = allZero(outputs[0], frames) ? 1u : 0u;
+    if (outputChannels == 2 && allZero(outputs[1], frames)) {
+        silent |= 2u;
+    }
+    return silent;
+}
+
 }  // namespace
 
 Vst3Processor::Vst3Processor()
-    : context_(nullptr), peer_(nullptr), inputArrangement_(kStereo), outputArrangement_(kStereo) {}
+    : context_(nullptr),
+      peer_(nullptr),
+      inputArrangement_(kStereo),
+      outputArrangement_(kStereo),
+      busChannels_(busChannelsOf(kStereo, kStereo)) {}
 
 Vst3Processor::~Vst3Processor() { dropHostReferences(); }
 
@@ -177,6 +203,7 @@ tresult Vst3Processor::setBusArrangements(SpeakerArrangement* inputs, int32_t nu
     }
     inputArrangement_.store(in, kRelaxed);
     outputArrangement_.store(out, kRelaxed);
+    busChannels_.store(busChannelsOf(in, out), kRelaxed);
     return kResultOk;
 }
 
@@ -201,41 +228,41 @@ tresult Vst3Processor::setupProcessing(ProcessSetup& setup) {
 tresult Vst3Processor::setProcessing(TBool) { return kResultOk; }
 
 tresult Vst3Processor::process(ProcessData& data) {
-    const float* inputs[2] = {nullptr, nullptr};
-    float* outputs[2] = {nullptr, nullptr};
-    const int32_t frames = data.numSamples > 0 ? data.numSamples : 0;
-    const int32_t outputChannels = channelsOf(outputArrangement_.load(kRelaxed));
-    const bool audio = frames > 0 && busBuffers(data, channelsOf(inputArrangement_.load(kRelaxed)),
-                                                outputChannels, inputs, outputs);
-    // No queue at all; a host that sends empty queues takes the change path.
+    // No queue at all, or none in it: the call has no change.
     IParameterChanges* const queues = data.inputParameterChanges;
     const int32_t queueCount = queues != nullptr ? queues->getParameterCount() : 0;
-    if (audio && queueCount <= 0) {
-        // No change: the plain call, as a VST 2 host makes it, without the
-        // change reader's setup.
-        model_.processWithoutChanges(inputs, outputs, frames);
-    } else {
-        // Each queued point, translated into the model's change as it is
-        // read, is handed over; the model shapes the frames between them. A
-        // flush, or buffers this call cannot shape: the changes still apply,
-        // and no buffer is touched.
-        CallWithChanges call(model_, audio ? inputs : nullptr, audio ? outputs : nullptr,
-                             audio ? frames : 0);
+    const uint32_t busChannels = busChannels_.load(kRelaxed);
+    const float* inputs[2];
+    float* outputs[2];
+    if (!busBuffers(data, busChannels, inputs, outputs)) {
+        // A flush, or buffers this call cannot shape: the changes still
+        // apply, and no buffer is touched.
+        CallWithChanges call(model_, nullptr, nullptr, 0);
         HostParameterChanges::forEach(
             queues, queueCount, [&call](const ParameterChange& change) { call.change(change); });
         call.finish();
-        if (!audio) {
-            return data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
-        }
+        return data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
     }
-    uint64_t silent = 0;
-    for (int32_t channel = 0; channel < outputChannels; ++channel) {
-        if (allZero(outputs[channel], frames)) {
-            silent |= uint64_t{1} << channel;
-        }
+    const int32_t frames = data.numSamples;
+    if (queueCount <= 0) {
+        // The plain call, as a VST 2 host makes it.
+        model_.processWithoutChanges(inputs, outputs, frames);
+    } else {
+        processChanges(queues, queueCount, inputs, outputs, frames);
     }
-    data.outputs[0].silenceFlags = silent;
+    data.outputs[0].silenceFlags = silenceFlags(outputs, frames, outputChannelsOf(busChannels));
     return kResultOk;
+}
+
+void Vst3Processor::processChanges(IParameterChanges* queues, int32_t queueCount,
+                                   const float* const* inputs, float* const* outputs,
+                                   int32_t frames) {
+    // Each queued point, translated into the model's change as it is read,
+    // is handed over; the model shapes the frames between them.
+    CallWithChanges call(model_, inputs, outputs, frames);
+    HostParameterChanges::forEach(
+        queues, queueCount, [&call](const ParameterChange& change) { call.change(change); });
+    call.finish();
 }
 
 uint32_t Vst3Processor::getTailSamples() { return kNoTail; }

@@ -72,6 +72,11 @@ public:
 
 private:
     void dropHostReferences();
+    // A call whose buffers are there and whose host sent queueCount > 0
+    // queues: each point shaped at its frame. Out of line, so that the call
+    // without changes keeps a short path.
+    void processChanges(IParameterChanges* queues, int32_t queueCount,
+                        const float* const* inputs, float* const* outputs, int32_t frames);
 
     EffectModel model_;
     ReferenceCount references_;
@@ -82,6 +87,10 @@ private:
     // read by process.
     std::atomic<SpeakerArrangement> inputArrangement_;
     std::atomic<SpeakerArrangement> outputArrangement_;
+    // The same pair as process reads it, in one value so that a call never
+    // sees the input of one arrangement with the output of another: the
+    // input bus's channel count in the low byte, the output's above it.
+    std::atomic<uint32_t> busChannels_;
 };
 
 }  // namespace ostrel::vst3
