@@ -311,8 +311,8 @@ private:
 };
 
 // "vst2" and "vst2_lv2" (its changes before the call, as LV2's) are VST 2.
-std::unique_ptr<FormatHost> makeHost(const std::string& format, FormatBuffers& block, int32_t frames,
-                                     Changes changes) {
+std::unique_ptr<FormatHost> makeHost(const std::string& format, FormatBuffers& block,
+                                     int32_t frames, Changes changes) {
     if (format == "vst3") {
         return std::make_unique<Vst3Host>(block, frames, changes);
     }

@@ -45,28 +45,6 @@ void HostParameterChanges::advance(Queue& queue) {
     }
 }
 
-bool HostParameterChanges::translate(ParamID id, int32_t offset, ParamValue value,
-                                     ParameterChange& change) {
-    if (value != value) {
-        return false;
-    }
-    const uint32_t frame = offset > 0 ? static_cast<uint32_t>(offset) : 0u;
-    if (id == kBypassParameterId) {
-        change = {frame, EffectModel::kBypassIndex, isBypassOn(value) ? 1.0f : 0.0f};
-        return true;
-    }
-    if (id == kProgramParameterId) {
-        change = {frame, EffectModel::kProgramIndex, static_cast<float>(programOfValue(value))};
-        return true;
-    }
-    float held = 0.0f;
-    if (!valueInRange(static_cast<int32_t>(id), value, held)) {
-        return false;
-    }
-    change = {frame, static_cast<int32_t>(id), held};
-    return true;
-}
-
 bool HostParameterChanges::next(ParameterChange& change) {
     for (;;) {
         Queue* earliest = nullptr;

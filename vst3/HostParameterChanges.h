@@ -35,33 +35,45 @@ public:
 
     // Hands each change of the call to take, in the order next gives them.
     // A host that automates one parameter sends one queue, whose points
-    // need no merging: they are read straight from it, without this
-    // class's table of queues.
+    // need no merging: they are read straight from it, inline, without
+    // this class's table of queues.
     template <typename Take>
     static void forEach(IParameterChanges* changes, int32_t queueCount, Take&& take) {
         if (changes != nullptr && queueCount == 1) {
-            IParamValueQueue* queue = changes->getParameterData(0);
-            if (queue == nullptr) {
-                return;
-            }
-            const ParamID id = queue->getParameterId();
-            if (id > kBypassParameterId) {
-                return;
-            }
-            constexpr int32_t kLimit = static_cast<int32_t>(kChangeLookupLimit);
-            const int32_t reported = queue->getPointCount();
-            const int32_t count = reported < kLimit ? reported : kLimit;
-            for (int32_t index = 0; index < count; ++index) {
-                int32_t offset = 0;
-                ParamValue value = 0.0;
-                ParameterChange change;
-                if (queue->getPoint(index, offset, value) == kResultOk &&
-                    translate(id, offset, value, change)) {
-                    take(change);
-                }
-            }
+            forEachOfOneQueue(changes->getParameterData(0), take);
             return;
         }
+        forEachMerged(changes, queueCount, take);
+    }
+
+private:
+    template <typename Take>
+    static void forEachOfOneQueue(IParamValueQueue* queue, Take& take) {
+        if (queue == nullptr) {
+            return;
+        }
+        const ParamID id = queue->getParameterId();
+        if (id > kBypassParameterId) {
+            return;
+        }
+        constexpr int32_t kLimit = static_cast<int32_t>(kChangeLookupLimit);
+        const int32_t reported = queue->getPointCount();
+        const int32_t count = reported < kLimit ? reported : kLimit;
+        for (int32_t index = 0; index < count; ++index) {
+            int32_t offset = 0;
+            ParamValue value = 0.0;
+            ParameterChange change;
+            if (queue->getPoint(index, offset, value) == kResultOk &&
+                translate(id, offset, value, change)) {
+                take(change);
+            }
+        }
+    }
+
+    // Out of line: many queues are rare, and their table is large.
+    template <typename Take>
+    [[gnu::noinline]] static void forEachMerged(IParameterChanges* changes, int32_t queueCount,
+                                                Take& take) {
         HostParameterChanges merged(changes, queueCount);
         ParameterChange change;
         while (merged.next(change)) {
@@ -69,10 +81,28 @@ public:
         }
     }
 
-private:
     // The point of queue id at offset with value as the model's change;
     // false for a NaN value or one the parameter cannot take.
-    static bool translate(ParamID id, int32_t offset, ParamValue value, ParameterChange& change);
+    static bool translate(ParamID id, int32_t offset, ParamValue value, ParameterChange& change) {
+        if (value != value) {
+            return false;
+        }
+        const uint32_t frame = offset > 0 ? static_cast<uint32_t>(offset) : 0u;
+        if (id < kProgramParameterId) {
+            float held = 0.0f;
+            if (!valueInRange(static_cast<int32_t>(id), value, held)) {
+                return false;
+            }
+            change = {frame, static_cast<int32_t>(id), held};
+            return true;
+        }
+        if (id == kBypassParameterId) {
+            change = {frame, EffectModel::kBypassIndex, isBypassOn(value) ? 1.0f : 0.0f};
+            return true;
+        }
+        change = {frame, EffectModel::kProgramIndex, static_cast<float>(programOfValue(value))};
+        return true;
+    }
 
     struct Queue {
         IParamValueQueue* queue;

@@ -21,11 +21,13 @@ bool isMainAudioBus(MediaType type, BusDirection dir, int32_t index) {
     return type == kAudio && (dir == kInput || dir == kOutput) && index == 0;
 }
 
-constexpr int32_t channelsOf(SpeakerArrangement arrangement) { return arrangement == kMono ? 1 : 2; }
+constexpr int32_t channelsOf(SpeakerArrangement arrangement) {
+    return arrangement == kMono ? 1 : 2;
+}
 
 constexpr uint32_t busChannelsOf(SpeakerArrangement input, SpeakerArrangement output) {
-    return static_cast<uint32_t>(channelsOf(input)) |
-           static_cast<uint32_t>(channelsOf(output)) << 8;
+    return static_cast<uint32_t>(channelsOf(input)) | static_cast<uint32_t>(channelsOf(output))
+                                                          << 8;
 }
 constexpr int32_t inputChannelsOf(uint32_t busChannels) {
     return static_cast<int32_t>(busChannels & 0xFFu);
@@ -260,8 +262,8 @@ void Vst3Processor::processChanges(IParameterChanges* queues, int32_t queueCount
     // Each queued point, translated into the model's change as it is read,
     // is handed over; the model shapes the frames between them.
     CallWithChanges call(model_, inputs, outputs, frames);
-    HostParameterChanges::forEach(
-        queues, queueCount, [&call](const ParameterChange& change) { call.change(change); });
+    HostParameterChanges::forEach(queues, queueCount,
+                                  [&call](const ParameterChange& change) { call.change(change); });
     call.finish();
 }
 

@@ -75,8 +75,8 @@ private:
     // A call whose buffers are there and whose host sent queueCount > 0
     // queues: each point shaped at its frame. Out of line, so that the call
     // without changes keeps a short path.
-    void processChanges(IParameterChanges* queues, int32_t queueCount,
-                        const float* const* inputs, float* const* outputs, int32_t frames);
+    void processChanges(IParameterChanges* queues, int32_t queueCount, const float* const* inputs,
+                        float* const* outputs, int32_t frames);
 
     EffectModel model_;
     ReferenceCount references_;
