@@ -35,6 +35,11 @@ function(ostrel_module_code target)
     ostrel_warnings(${target})
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-stack-protector
                                              -U_FORTIFY_SOURCE)
+    # Every function on a 64-byte boundary: each module links the same
+    # kernels at other offsets, and a kernel's loops fetched across other
+    # boundaries made one format's 64-frame call a tenth slower than
+    # another's with the same instructions.
+    target_compile_options(${target} PRIVATE -falign-functions=64)
     set_target_properties(${target} PROPERTIES
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
