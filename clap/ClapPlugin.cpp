@@ -167,8 +167,21 @@ clap_process_status ClapPlugin::process(const clap_plugin* plugin, const clap_pr
     if (changes.empty()) {
         // No event: the plain call, as a VST 2 host makes it.
         self->model.processWithoutChanges(inputs, outputs, frames);
+    } else if (frames > 0) {
+        // mainChannels has checked the buffers: saying so lets the
+        // compiler drop the call's and the pieces' own checks.
+        if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr ||
+            outputs[1] == nullptr) {
+            __builtin_unreachable();
+        }
+        CallWithChanges walk(self->model, inputs, outputs, frames);
+        ParameterChange change;
+        while (changes.next(change)) {
+            walk.change(change);
+        }
+        walk.finish();
     } else {
-        processEvents(self->model, changes, inputs, outputs, frames);
+        processEvents(self->model, changes, nullptr, nullptr, 0);
     }
     // An output channel is marked constant when its input was and it came
     // out constant too (a change within the call, or the tail after the

@@ -92,7 +92,7 @@ bool EffectModel::chooseFactoryProgram(int32_t index) {
     return true;
 }
 
-void EffectModel::applyChange(const ParameterChange& change) {
+void EffectModel::applyOtherChange(const ParameterChange& change) {
     if (change.index == kBypassIndex) {
         setBypassed(change.value >= 0.5f);
         return;

@@ -80,21 +80,30 @@ public:
     }
     // A call of a format whose changes carry a frame (CallWithChanges walks
     // the calls that have changes) that has no change: the plain call, or
-    // the pass-through while bypassed.
+    // the pass-through while bypassed. For buffers that are there: the
+    // adapter has checked its host's channels, and the engine's own checks
+    // then compile away.
     void processWithoutChanges(const float* const* inputs, float* const* outputs,
                                int64_t frameCount) const {
         if (bypassed()) {
             passThroughCall(inputs, outputs, frameCount);
             return;
         }
-        engine.process(inputs, outputs, frameCount);
+        shapeChannels(inputs[0], inputs[1], outputs[0], outputs[1], frameCount);
     }
 
     const ShapingEngine& shaping() const { return engine; }
 
     // A timed change: setParameter, setBypassed for kBypassIndex (on from
     // 0.5), chooseFactoryProgram for kProgramIndex (the program's number).
-    void applyChange(const ParameterChange& change);
+    // Inline for a parameter, the change hosts send most.
+    void applyChange(const ParameterChange& change) {
+        if (isParameter(change.index)) {
+            setParameter(change.index, change.value);
+            return;
+        }
+        applyOtherChange(change);
+    }
     // Frames first to first + frameCount - 1 of buffers that are there,
     // shaped as one call of that many frames, or passed through, bit for
     // bit, while bypassed.
@@ -102,16 +111,30 @@ public:
     // shaped is a plain jump into the engine, with no stack frame here.
     void processPiece(const float* const* inputs, float* const* outputs, int64_t first,
                       int64_t frameCount) const {
-        const float* pieceInputs[2] = {inputs[0] + first, inputs[1] + first};
-        float* pieceOutputs[2] = {outputs[0] + first, outputs[1] + first};
-        if (!bypassed()) {
-            engine.process(pieceInputs, pieceOutputs, frameCount);
+        if (bypassed()) {
+            const float* pieceInputs[2] = {inputs[0] + first, inputs[1] + first};
+            float* pieceOutputs[2] = {outputs[0] + first, outputs[1] + first};
+            passThrough(pieceInputs, pieceOutputs, frameCount);
             return;
         }
-        passThrough(pieceInputs, pieceOutputs, frameCount);
+        shapeChannels(inputs[0] + first, inputs[1] + first, outputs[0] + first, outputs[1] + first,
+                      frameCount);
     }
 
 private:
+    // applyChange for the bypass, a program, or an index that is none.
+    void applyOtherChange(const ParameterChange& change);
+    // The engine's call for channels that are there: saying so lets the
+    // compiler drop the engine's checks for null channels.
+    void shapeChannels(const float* input0, const float* input1, float* output0, float* output1,
+                       int64_t frameCount) const {
+        if (input0 == nullptr || input1 == nullptr || output0 == nullptr || output1 == nullptr) {
+            __builtin_unreachable();
+        }
+        const float* inputs[2] = {input0, input1};
+        float* outputs[2] = {output0, output1};
+        engine.process(inputs, outputs, frameCount);
+    }
     // The bypassed call: with buffers that are there and frames, each input
     // copied to its output; otherwise nothing.
     static void passThroughCall(const float* const* inputs, float* const* outputs,

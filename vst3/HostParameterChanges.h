@@ -38,7 +38,8 @@ public:
     // need no merging: they are read straight from it, inline, without
     // this class's table of queues.
     template <typename Take>
-    static void forEach(IParameterChanges* changes, int32_t queueCount, Take&& take) {
+    [[gnu::always_inline]] static void forEach(IParameterChanges* changes, int32_t queueCount,
+                                               Take&& take) {
         if (changes != nullptr && queueCount == 1) {
             forEachOfOneQueue(changes->getParameterData(0), take);
             return;
@@ -48,7 +49,7 @@ public:
 
 private:
     template <typename Take>
-    static void forEachOfOneQueue(IParamValueQueue* queue, Take& take) {
+    [[gnu::always_inline]] static void forEachOfOneQueue(IParamValueQueue* queue, Take& take) {
         if (queue == nullptr) {
             return;
         }

@@ -250,21 +250,21 @@ tresult Vst3Processor::process(ProcessData& data) {
         // The plain call, as a VST 2 host makes it.
         model_.processWithoutChanges(inputs, outputs, frames);
     } else {
-        processChanges(queues, queueCount, inputs, outputs, frames);
+        // busBuffers has checked the buffers: saying so lets the compiler
+        // drop the call's and the pieces' own checks.
+        if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr ||
+            outputs[1] == nullptr || frames <= 0) {
+            __builtin_unreachable();
+        }
+        // Each queued point, translated into the model's change as it is
+        // read, is handed over; the model shapes the frames between them.
+        CallWithChanges call(model_, inputs, outputs, frames);
+        HostParameterChanges::forEach(
+            queues, queueCount, [&call](const ParameterChange& change) { call.change(change); });
+        call.finish();
     }
     data.outputs[0].silenceFlags = silenceFlags(outputs, frames, outputChannelsOf(busChannels));
     return kResultOk;
-}
-
-void Vst3Processor::processChanges(IParameterChanges* queues, int32_t queueCount,
-                                   const float* const* inputs, float* const* outputs,
-                                   int32_t frames) {
-    // Each queued point, translated into the model's change as it is read,
-    // is handed over; the model shapes the frames between them.
-    CallWithChanges call(model_, inputs, outputs, frames);
-    HostParameterChanges::forEach(queues, queueCount,
-                                  [&call](const ParameterChange& change) { call.change(change); });
-    call.finish();
 }
 
 uint32_t Vst3Processor::getTailSamples() { return kNoTail; }

@@ -72,11 +72,6 @@ public:
 
 private:
     void dropHostReferences();
-    // A call whose buffers are there and whose host sent queueCount > 0
-    // queues: each point shaped at its frame. Out of line, so that the call
-    // without changes keeps a short path.
-    void processChanges(IParameterChanges* queues, int32_t queueCount, const float* const* inputs,
-                        float* const* outputs, int32_t frames);
 
     EffectModel model_;
     ReferenceCount references_;
