@@ -89,7 +89,7 @@ std::vector<int32_t> changeFrames(Changes changes, int32_t frames) {
 
 // The input and output channels every row of one call size uses, for the
 // whole run: the inputs the benchmarks' noise (StereoBlock's), each channel
-// on a 64-byte boundary.
+// on a 64-byte boundary and a cache line past the end of the one before.
 class FormatBuffers {
 public:
     static FormatBuffers& ofSize(int32_t frames) {
@@ -115,7 +115,10 @@ private:
     static constexpr size_t kLine = 64 / sizeof(float);
 
     explicit FormatBuffers(int32_t frames) : bytes_(static_cast<size_t>(frames) * sizeof(float)) {
-        const size_t stride = (static_cast<size_t>(frames) + kLine - 1) / kLine * kLine;
+        // A line more between channels: at sizes of a power of two, channels
+        // 4096 bytes apart would make every load of one wait on the stores
+        // of another that fall on the same place in a page.
+        const size_t stride = (static_cast<size_t>(frames) + kLine - 1) / kLine * kLine + kLine;
         storage_.assign(4 * stride + kLine, 0.0f);
         float* first = storage_.data();
         while (reinterpret_cast<uintptr_t>(first) % 64 != 0) {
