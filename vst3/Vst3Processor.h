@@ -79,7 +79,7 @@ private:
     IConnectionPoint* peer_;
     // The main buses' arrangements: kStereo, or kMono for a mono track.
     // Set from the host's main thread (Ardour also from its audio thread),
-    // read by process.
+    // read by the bus queries.
     std::atomic<SpeakerArrangement> inputArrangement_;
     std::atomic<SpeakerArrangement> outputArrangement_;
     // The same pair as process reads it, in one value so that a call never
