@@ -74,6 +74,9 @@ public:
 
     // True when the list holds no event at all: the call has no change.
     bool empty() const { return count_ == 0; }
+    // True when it holds exactly one, as a call with one automated change:
+    // next then gives that change, if it is one.
+    bool single() const { return count_ == 1; }
 
 private:
     const clap::clap_input_events* events_;

@@ -174,12 +174,22 @@ clap_process_status ClapPlugin::process(const clap_plugin* plugin, const clap_pr
             outputs[1] == nullptr) {
             __builtin_unreachable();
         }
-        CallWithChanges walk(self->model, inputs, outputs, frames);
         ParameterChange change;
-        while (changes.next(change)) {
-            walk.change(change);
+        if (changes.single()) {
+            // One event, the commonest automated call: a piece, the change
+            // and a piece, with no walk kept across the call into the host.
+            if (changes.next(change)) {
+                self->model.processWithOneChange(inputs, outputs, frames, change);
+            } else {
+                self->model.processWithoutChanges(inputs, outputs, frames);
+            }
+        } else {
+            CallWithChanges walk(self->model, inputs, outputs, frames);
+            while (changes.next(change)) {
+                walk.change(change);
+            }
+            walk.finish();
         }
-        walk.finish();
     } else {
         processEvents(self->model, changes, nullptr, nullptr, 0);
     }

@@ -109,8 +109,8 @@ public:
     // bit, while bypassed.
     // Inline, and the pass-through out of line, so that a piece that is
     // shaped is a plain jump into the engine, with no stack frame here.
-    void processPiece(const float* const* inputs, float* const* outputs, int64_t first,
-                      int64_t frameCount) const {
+    [[gnu::always_inline]] void processPiece(const float* const* inputs, float* const* outputs,
+                                             int64_t first, int64_t frameCount) const {
         if (bypassed()) {
             const float* pieceInputs[2] = {inputs[0] + first, inputs[1] + first};
             float* pieceOutputs[2] = {outputs[0] + first, outputs[1] + first};
@@ -121,13 +121,33 @@ public:
                       frameCount);
     }
 
+    // A call of buffers that are there, with frames, and exactly one timed
+    // change, the call hosts automate most: the frames before the change's
+    // frame, the change, the frames from it on (a change at or past the end
+    // applies after the last frame). The same pieces as CallWithChanges
+    // makes of it, without its state: nothing of the call is kept in memory
+    // across the change.
+    [[gnu::always_inline]] void processWithOneChange(const float* const* inputs,
+                                                     float* const* outputs, int64_t frameCount,
+                                                     const ParameterChange& change) {
+        const int64_t at = change.frame < frameCount ? change.frame : frameCount;
+        if (at > 0) {
+            processPiece(inputs, outputs, 0, at);
+        }
+        applyChange(change);
+        if (at < frameCount) {
+            processPiece(inputs, outputs, at, frameCount - at);
+        }
+    }
+
 private:
     // applyChange for the bypass, a program, or an index that is none.
     void applyOtherChange(const ParameterChange& change);
     // The engine's call for channels that are there: saying so lets the
     // compiler drop the engine's checks for null channels.
-    void shapeChannels(const float* input0, const float* input1, float* output0, float* output1,
-                       int64_t frameCount) const {
+    [[gnu::always_inline]] void shapeChannels(const float* input0, const float* input1,
+                                              float* output0, float* output1,
+                                              int64_t frameCount) const {
         if (input0 == nullptr || input1 == nullptr || output0 == nullptr || output1 == nullptr) {
             __builtin_unreachable();
         }

@@ -41,36 +41,57 @@ public:
     [[gnu::always_inline]] static void forEach(IParameterChanges* changes, int32_t queueCount,
                                                Take&& take) {
         if (changes != nullptr && queueCount == 1) {
-            forEachOfOneQueue(changes->getParameterData(0), take);
+            const SoleQueue sole = soleQueue(changes->getParameterData(0));
+            forEachPoint(sole, take);
             return;
         }
         forEachMerged(changes, queueCount, take);
     }
 
-private:
-    template <typename Take>
-    [[gnu::always_inline]] static void forEachOfOneQueue(IParamValueQueue* queue, Take& take) {
+    // The one queue of a call, with the ID and the number of points it
+    // answered, asked once each: no points for a null queue or an ID that
+    // is none of the plug-in's.
+    struct SoleQueue {
+        IParamValueQueue* queue;
+        ParamID id;
+        int32_t pointCount;
+    };
+    [[gnu::always_inline]] static SoleQueue soleQueue(IParamValueQueue* queue) {
         if (queue == nullptr) {
-            return;
+            return {nullptr, 0, 0};
         }
         const ParamID id = queue->getParameterId();
         if (id > kBypassParameterId) {
-            return;
+            return {queue, id, 0};
         }
         constexpr int32_t kLimit = static_cast<int32_t>(kChangeLookupLimit);
         const int32_t reported = queue->getPointCount();
-        const int32_t count = reported < kLimit ? reported : kLimit;
-        for (int32_t index = 0; index < count; ++index) {
-            int32_t offset = 0;
-            ParamValue value = 0.0;
+        return {queue, id, reported < kLimit ? reported : kLimit};
+    }
+
+    // Point index of a sole queue that has it, as the model's change; false
+    // for a point the host cannot deliver and for a value the parameter
+    // cannot take.
+    [[gnu::always_inline]] static bool point(const SoleQueue& sole, int32_t index,
+                                             ParameterChange& change) {
+        int32_t offset = 0;
+        ParamValue value = 0.0;
+        return sole.queue->getPoint(index, offset, value) == kResultOk &&
+               translate(sole.id, offset, value, change);
+    }
+
+    // Hands each point of a sole queue to take, in the queue's order.
+    template <typename Take>
+    [[gnu::always_inline]] static void forEachPoint(const SoleQueue& sole, Take& take) {
+        for (int32_t index = 0; index < sole.pointCount; ++index) {
             ParameterChange change;
-            if (queue->getPoint(index, offset, value) == kResultOk &&
-                translate(id, offset, value, change)) {
+            if (point(sole, index, change)) {
                 take(change);
             }
         }
     }
 
+private:
     // Out of line: many queues are rare, and their table is large.
     template <typename Take>
     [[gnu::noinline]] static void forEachMerged(IParameterChanges* changes, int32_t queueCount,

@@ -229,6 +229,38 @@ tresult Vst3Processor::setupProcessing(ProcessSetup& setup) {
 
 tresult Vst3Processor::setProcessing(TBool) { return kResultOk; }
 
+inline void Vst3Processor::processWithChanges(IParameterChanges* queues, int32_t queueCount,
+                                              const float* const* inputs, float* const* outputs,
+                                              int32_t frames) {
+    if (queueCount == 1) {
+        // One parameter automated: its queue's answers read once each, and
+        // one point, the commonest automated call, is a piece, the change
+        // and a piece, with no walk kept across the calls into the host.
+        const HostParameterChanges::SoleQueue sole =
+            HostParameterChanges::soleQueue(queues->getParameterData(0));
+        if (sole.pointCount == 1) {
+            ParameterChange change;
+            if (HostParameterChanges::point(sole, 0, change)) {
+                model_.processWithOneChange(inputs, outputs, frames, change);
+            } else {
+                model_.processWithoutChanges(inputs, outputs, frames);
+            }
+            return;
+        }
+        CallWithChanges call(model_, inputs, outputs, frames);
+        auto take = [&call](const ParameterChange& change) { call.change(change); };
+        HostParameterChanges::forEachPoint(sole, take);
+        call.finish();
+        return;
+    }
+    // Each queued point, translated into the model's change as it is read,
+    // is handed over; the model shapes the frames between them.
+    CallWithChanges call(model_, inputs, outputs, frames);
+    HostParameterChanges::forEach(queues, queueCount,
+                                  [&call](const ParameterChange& change) { call.change(change); });
+    call.finish();
+}
+
 tresult Vst3Processor::process(ProcessData& data) {
     // No queue at all, or none in it: the call has no change.
     IParameterChanges* const queues = data.inputParameterChanges;
@@ -256,12 +288,7 @@ tresult Vst3Processor::process(ProcessData& data) {
             outputs[1] == nullptr || frames <= 0) {
             __builtin_unreachable();
         }
-        // Each queued point, translated into the model's change as it is
-        // read, is handed over; the model shapes the frames between them.
-        CallWithChanges call(model_, inputs, outputs, frames);
-        HostParameterChanges::forEach(
-            queues, queueCount, [&call](const ParameterChange& change) { call.change(change); });
-        call.finish();
+        processWithChanges(queues, queueCount, inputs, outputs, frames);
     }
     data.outputs[0].silenceFlags = silenceFlags(outputs, frames, outputChannelsOf(busChannels));
     return kResultOk;

@@ -72,6 +72,12 @@ public:
 
 private:
     void dropHostReferences();
+    // process with changes (queueCount of them, at least one) for buffers
+    // busBuffers has checked and frames; inline in process.
+    [[gnu::always_inline]] inline void processWithChanges(IParameterChanges* queues,
+                                                          int32_t queueCount,
+                                                          const float* const* inputs,
+                                                          float* const* outputs, int32_t frames);
 
     EffectModel model_;
     ReferenceCount references_;
