@@ -111,7 +111,7 @@ public:
     // shaped is a plain jump into the engine, with no stack frame here.
     [[gnu::always_inline]] void processPiece(const float* const* inputs, float* const* outputs,
                                              int64_t first, int64_t frameCount) const {
-        if (bypassed()) {
+        if (bypassed()) [[unlikely]] {
             const float* pieceInputs[2] = {inputs[0] + first, inputs[1] + first};
             float* pieceOutputs[2] = {outputs[0] + first, outputs[1] + first};
             passThrough(pieceInputs, pieceOutputs, frameCount);

@@ -106,11 +106,11 @@ private:
     // The point of queue id at offset with value as the model's change;
     // false for a NaN value or one the parameter cannot take.
     static bool translate(ParamID id, int32_t offset, ParamValue value, ParameterChange& change) {
-        if (value != value) {
+        if (value != value) [[unlikely]] {
             return false;
         }
         const uint32_t frame = offset > 0 ? static_cast<uint32_t>(offset) : 0u;
-        if (id < kProgramParameterId) {
+        if (id < kProgramParameterId) [[likely]] {
             float held = 0.0f;
             if (!valueInRange(static_cast<int32_t>(id), value, held)) {
                 return false;

@@ -64,7 +64,7 @@ bool busBuffers(const ProcessData& data, uint32_t busChannels, const float* inpu
 
 bool allZero(const float* samples, int32_t count) {
     for (int32_t index = 0; index < count; ++index) {
-        if (samples[index] != 0.0f) {
+        if (samples[index] != 0.0f) [[likely]] {
             return false;
         }
     }
@@ -232,15 +232,15 @@ tresult Vst3Processor::setProcessing(TBool) { return kResultOk; }
 inline void Vst3Processor::processWithChanges(IParameterChanges* queues, int32_t queueCount,
                                               const float* const* inputs, float* const* outputs,
                                               int32_t frames) {
-    if (queueCount == 1) {
+    if (queueCount == 1) [[likely]] {
         // One parameter automated: its queue's answers read once each, and
         // one point, the commonest automated call, is a piece, the change
         // and a piece, with no walk kept across the calls into the host.
         const HostParameterChanges::SoleQueue sole =
             HostParameterChanges::soleQueue(queues->getParameterData(0));
-        if (sole.pointCount == 1) {
+        if (sole.pointCount == 1) [[likely]] {
             ParameterChange change;
-            if (HostParameterChanges::point(sole, 0, change)) {
+            if (HostParameterChanges::point(sole, 0, change)) [[likely]] {
                 model_.processWithOneChange(inputs, outputs, frames, change);
             } else {
                 model_.processWithoutChanges(inputs, outputs, frames);
