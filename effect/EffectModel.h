@@ -98,7 +98,7 @@ public:
     // 0.5), chooseFactoryProgram for kProgramIndex (the program's number).
     // Inline for a parameter, the change hosts send most.
     void applyChange(const ParameterChange& change) {
-        if (isParameter(change.index)) {
+        if (isParameter(change.index)) [[likely]] {
             setParameter(change.index, change.value);
             return;
         }

@@ -57,11 +57,11 @@ public:
         int32_t pointCount;
     };
     [[gnu::always_inline]] static SoleQueue soleQueue(IParamValueQueue* queue) {
-        if (queue == nullptr) {
+        if (queue == nullptr) [[unlikely]] {
             return {nullptr, 0, 0};
         }
         const ParamID id = queue->getParameterId();
-        if (id > kBypassParameterId) {
+        if (id > kBypassParameterId) [[unlikely]] {
             return {queue, id, 0};
         }
         constexpr int32_t kLimit = static_cast<int32_t>(kChangeLookupLimit);

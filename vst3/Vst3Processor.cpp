@@ -268,7 +268,7 @@ tresult Vst3Processor::process(ProcessData& data) {
     const uint32_t busChannels = busChannels_.load(kRelaxed);
     const float* inputs[2];
     float* outputs[2];
-    if (!busBuffers(data, busChannels, inputs, outputs)) {
+    if (!busBuffers(data, busChannels, inputs, outputs)) [[unlikely]] {
         // A flush, or buffers this call cannot shape: the changes still
         // apply, and no buffer is touched.
         CallWithChanges call(model_, nullptr, nullptr, 0);
