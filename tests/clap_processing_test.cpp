@@ -351,6 +351,41 @@ TEST_P(ClapProcess, OnlyParameterValuesCountPackedOrAligned) {
     }
 }
 
+// A list of one event, as most automated calls bring, that is no change:
+// the call is shaped as one without events and no value moves.
+TEST_P(ClapProcess, ALoneEventThatIsNoChangeChangesNothing) {
+    std::mt19937 random(47u);
+    const std::vector<float> in0 = processing::mixedContent(random, 40);
+    const std::vector<float> in1 = processing::mixedContent(random, 40);
+    const reference::ParameterValues start = reference::factoryPrograms()[1].values;
+    const std::pair<const char*, std::function<void(EventList&)>> rows[] = {
+        {"NaN value",
+         [](EventList& e) { e.addValue(9, 3, std::numeric_limits<double>::quiet_NaN()); }},
+        {"unknown ID", [](EventList& e) { e.addValue(9, 1000, 0.5); }},
+        {"null entry", [](EventList& e) { e.addNull(); }},
+        {"note", [](EventList& e) { e.addNote(9, CLAP_EVENT_NOTE_ON); }},
+        {"too short", [](EventList& e) { e.addTruncatedValue(9, 2, 0.0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        EventList none(false);
+        EventList one(false);
+        row.second(one);
+        TestHost host;
+        Plugin cleanPlugin(GetParam().path, host);
+        Plugin onePlugin(GetParam().path, host);
+        ASSERT_TRUE(cleanPlugin && onePlugin);
+        ASSERT_TRUE(cleanPlugin.run() && onePlugin.run());
+        cleanPlugin.flushValues(valuesOf(start));
+        onePlugin.flushValues(valuesOf(start));
+        const auto expected = run(cleanPlugin, in0, in1, none);
+        const auto actual = run(onePlugin, in0, in1, one);
+        EXPECT_TRUE(processing::sameBits("left", in0, expected[0], actual[0]));
+        EXPECT_TRUE(processing::sameBits("right", in1, expected[1], actual[1]));
+        EXPECT_EQ(onePlugin.values(), cleanPlugin.values());
+    }
+}
+
 // A list out of order: a change whose frame lies before the frame reached
 // applies where the call stands.
 TEST_P(ClapProcess, AnEarlierFrameAfterALaterOneAppliesWhereTheCallStands) {

@@ -983,6 +983,16 @@ TEST_P(Vst3Binaries, ChangesAHostGotWrongAreSkippedOrClamped) {
          },
          {{12, 5, 0.2}, {12, 5, 0.8}, {40, 5, 0.3}}},
         {"empty queue", [](ParameterChanges& q) { q.queue(0); }, {}},
+        // A call's one point, alone in its queue, in each way it can fail.
+        {"one NaN point", [nan](ParameterChanges& q) { q.add(0, 6, nan); }, {}},
+        {"one point beyond 0 to 1", [](ParameterChanges& q) { q.add(1, 7, 1.5); }, {{7, 1, 1.0}}},
+        {"one point the queue cannot deliver",
+         [](ParameterChanges& q) {
+             ParameterQueue& queue = q.queue(3);
+             queue.points = {{5, 0.1}};
+             queue.failingPoint = 0;
+         },
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
