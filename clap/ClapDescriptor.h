@@ -6,6 +6,6 @@
 
 namespace ostrel::clap {
 
-extern const clap::clap_plugin_descriptor kClapDescriptor;
+extern const clap_plugin_descriptor kClapDescriptor;
 
 }  // namespace ostrel::clap

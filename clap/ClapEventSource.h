@@ -24,7 +24,7 @@ class ClapEventSource {
 public:
     // A null list, or one without its functions, holds no event. Inline:
     // every call asks, and most calls have no event.
-    explicit ClapEventSource(const clap::clap_input_events* events)
+    explicit ClapEventSource(const clap_input_events* events)
         : events_(events), count_(0), position_(0) {
         if (events_ != nullptr && events_->size != nullptr && events_->get != nullptr) {
             const uint32_t count = events_->size(events_);
@@ -36,23 +36,22 @@ public:
     // that a call's walk through its events is one function.
     bool next(ParameterChange& change) {
         while (position_ < count_) {
-            const clap::clap_event_header* event = events_->get(events_, position_++);
+            const clap_event_header* event = events_->get(events_, position_++);
             if (event == nullptr) {
                 continue;
             }
             const unsigned char* bytes = reinterpret_cast<const unsigned char*>(event);
-            clap::clap_event_header header;
+            clap_event_header header;
             std::memcpy(&header, bytes, sizeof(header));
-            if (header.space_id != clap::CLAP_CORE_EVENT_SPACE_ID ||
-                header.type != clap::CLAP_EVENT_PARAM_VALUE ||
-                header.size < sizeof(clap::clap_event_param_value)) {
+            if (header.space_id != CLAP_CORE_EVENT_SPACE_ID ||
+                header.type != CLAP_EVENT_PARAM_VALUE ||
+                header.size < sizeof(clap_event_param_value)) {
                 continue;
             }
-            clap::clap_id id;
+            clap_id id;
             double value;
-            std::memcpy(&id, bytes + offsetof(clap::clap_event_param_value, param_id), sizeof(id));
-            std::memcpy(&value, bytes + offsetof(clap::clap_event_param_value, value),
-                        sizeof(value));
+            std::memcpy(&id, bytes + offsetof(clap_event_param_value, param_id), sizeof(id));
+            std::memcpy(&value, bytes + offsetof(clap_event_param_value, value), sizeof(value));
             float held = 0.0f;
             bool on = false;
             if (id == kBypassId && bypassStateOf(value, on)) {
@@ -79,7 +78,7 @@ public:
     bool single() const { return count_ == 1; }
 
 private:
-    const clap::clap_input_events* events_;
+    const clap_input_events* events_;
     uint32_t count_;
     uint32_t position_;
 };

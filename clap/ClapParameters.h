@@ -10,13 +10,13 @@
 namespace ostrel::clap {
 
 // The index of the parameter with CLAP ID id, or -1 for an unknown ID.
-constexpr int32_t parameterIndexOf(clap::clap_id id) {
-    return id < static_cast<clap::clap_id>(kParameterCount) ? static_cast<int32_t>(id) : -1;
+constexpr int32_t parameterIndexOf(clap_id id) {
+    return id < static_cast<clap_id>(kParameterCount) ? static_cast<int32_t>(id) : -1;
 }
 
-constexpr clap::clap_id parameterIdOf(int32_t index) { return static_cast<clap::clap_id>(index); }
+constexpr clap_id parameterIdOf(int32_t index) { return static_cast<clap_id>(index); }
 
-constexpr clap::clap_id kBypassId = static_cast<clap::clap_id>(kParameterCount);
+constexpr clap_id kBypassId = static_cast<clap_id>(kParameterCount);
 constexpr uint32_t kClapParameterCount = static_cast<uint32_t>(kParameterCount) + 1;
 
 // The bypass switch's state for a host's value: stepped, so the value is

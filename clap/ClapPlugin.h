@@ -22,86 +22,83 @@ class ClapPlugin {
 public:
     // A new instance for host, or null when memory runs out. The host
     // pointer stays valid until destroy; nothing of it is called before init.
-    static const clap::clap_plugin* create(const clap::clap_host* host);
+    static const clap_plugin* create(const clap_host* host);
 
 private:
-    explicit ClapPlugin(const clap::clap_host* host);
+    explicit ClapPlugin(const clap_host* host);
 
-    static ClapPlugin* of(const clap::clap_plugin* plugin);
+    static ClapPlugin* of(const clap_plugin* plugin);
 
     // clap_plugin
-    static bool init(const clap::clap_plugin* plugin);
-    static void destroy(const clap::clap_plugin* plugin);
-    static bool activate(const clap::clap_plugin* plugin, double sampleRate, uint32_t minFrames,
+    static bool init(const clap_plugin* plugin);
+    static void destroy(const clap_plugin* plugin);
+    static bool activate(const clap_plugin* plugin, double sampleRate, uint32_t minFrames,
                          uint32_t maxFrames);
-    static void deactivate(const clap::clap_plugin* plugin);
-    static bool startProcessing(const clap::clap_plugin* plugin);
-    static void stopProcessing(const clap::clap_plugin* plugin);
-    static void reset(const clap::clap_plugin* plugin);
-    static clap::clap_process_status process(const clap::clap_plugin* plugin,
-                                             const clap::clap_process* process);
-    static const void* extension(const clap::clap_plugin* plugin, const char* id);
-    static void onMainThread(const clap::clap_plugin* plugin);
+    static void deactivate(const clap_plugin* plugin);
+    static bool startProcessing(const clap_plugin* plugin);
+    static void stopProcessing(const clap_plugin* plugin);
+    static void reset(const clap_plugin* plugin);
+    static clap_process_status process(const clap_plugin* plugin, const clap_process* process);
+    static const void* extension(const clap_plugin* plugin, const char* id);
+    static void onMainThread(const clap_plugin* plugin);
 
     // audio ports, and their two configurations: stereo and mono
-    static uint32_t portCount(const clap::clap_plugin* plugin, bool isInput);
-    static bool portInfo(const clap::clap_plugin* plugin, uint32_t index, bool isInput,
-                         clap::clap_audio_port_info* info);
-    static uint32_t configCount(const clap::clap_plugin* plugin);
-    static bool configInfo(const clap::clap_plugin* plugin, uint32_t index,
-                           clap::clap_audio_ports_config* config);
-    static bool selectConfig(const clap::clap_plugin* plugin, clap::clap_id id);
-    static clap::clap_id currentConfig(const clap::clap_plugin* plugin);
-    static bool configPortInfo(const clap::clap_plugin* plugin, clap::clap_id id, uint32_t index,
-                               bool isInput, clap::clap_audio_port_info* info);
-    static bool canApplyConfiguration(const clap::clap_plugin* plugin,
-                                      const clap::clap_audio_port_configuration_request* requests,
+    static uint32_t portCount(const clap_plugin* plugin, bool isInput);
+    static bool portInfo(const clap_plugin* plugin, uint32_t index, bool isInput,
+                         clap_audio_port_info* info);
+    static uint32_t configCount(const clap_plugin* plugin);
+    static bool configInfo(const clap_plugin* plugin, uint32_t index,
+                           clap_audio_ports_config* config);
+    static bool selectConfig(const clap_plugin* plugin, clap_id id);
+    static clap_id currentConfig(const clap_plugin* plugin);
+    static bool configPortInfo(const clap_plugin* plugin, clap_id id, uint32_t index, bool isInput,
+                               clap_audio_port_info* info);
+    static bool canApplyConfiguration(const clap_plugin* plugin,
+                                      const clap_audio_port_configuration_request* requests,
                                       uint32_t count);
-    static bool applyConfiguration(const clap::clap_plugin* plugin,
-                                   const clap::clap_audio_port_configuration_request* requests,
+    static bool applyConfiguration(const clap_plugin* plugin,
+                                   const clap_audio_port_configuration_request* requests,
                                    uint32_t count);
     // The channel count both main ports would have after requests, or 0
     // when they ask for something this effect does not offer.
-    uint32_t channelsAfter(const clap::clap_audio_port_configuration_request* requests,
+    uint32_t channelsAfter(const clap_audio_port_configuration_request* requests,
                            uint32_t count) const;
 
     // params
-    static uint32_t parameterCount(const clap::clap_plugin* plugin);
-    static bool parameterInfo(const clap::clap_plugin* plugin, uint32_t index,
-                              clap::clap_param_info* info);
-    static bool parameterValue(const clap::clap_plugin* plugin, clap::clap_id id, double* value);
-    static bool valueToText(const clap::clap_plugin* plugin, clap::clap_id id, double value,
-                            char* text, uint32_t capacity);
-    static bool textToValue(const clap::clap_plugin* plugin, clap::clap_id id, const char* text,
-                            double* value);
-    static void flush(const clap::clap_plugin* plugin, const clap::clap_input_events* in,
-                      const clap::clap_output_events* out);
+    static uint32_t parameterCount(const clap_plugin* plugin);
+    static bool parameterInfo(const clap_plugin* plugin, uint32_t index, clap_param_info* info);
+    static bool parameterValue(const clap_plugin* plugin, clap_id id, double* value);
+    static bool valueToText(const clap_plugin* plugin, clap_id id, double value, char* text,
+                            uint32_t capacity);
+    static bool textToValue(const clap_plugin* plugin, clap_id id, const char* text, double* value);
+    static void flush(const clap_plugin* plugin, const clap_input_events* in,
+                      const clap_output_events* out);
 
     // state
-    static bool saveState(const clap::clap_plugin* plugin, const clap::clap_ostream* stream);
-    static bool loadState(const clap::clap_plugin* plugin, const clap::clap_istream* stream);
+    static bool saveState(const clap_plugin* plugin, const clap_ostream* stream);
+    static bool loadState(const clap_plugin* plugin, const clap_istream* stream);
 
     // tail
-    static uint32_t tail(const clap::clap_plugin* plugin);
+    static uint32_t tail(const clap_plugin* plugin);
 
     // preset load
-    static bool loadPreset(const clap::clap_plugin* plugin, uint32_t kind, const char* location,
+    static bool loadPreset(const clap_plugin* plugin, uint32_t kind, const char* location,
                            const char* key);
 
-    static const clap::clap_plugin_audio_ports kAudioPorts;
-    static const clap::clap_plugin_audio_ports_config kAudioPortsConfig;
-    static const clap::clap_plugin_audio_ports_config_info kAudioPortsConfigInfo;
-    static const clap::clap_plugin_configurable_audio_ports kConfigurableAudioPorts;
-    static const clap::clap_plugin_params kParams;
-    static const clap::clap_plugin_state kState;
-    static const clap::clap_plugin_tail kTail;
-    static const clap::clap_plugin_preset_load kPresetLoad;
+    static const clap_plugin_audio_ports kAudioPorts;
+    static const clap_plugin_audio_ports_config kAudioPortsConfig;
+    static const clap_plugin_audio_ports_config_info kAudioPortsConfigInfo;
+    static const clap_plugin_configurable_audio_ports kConfigurableAudioPorts;
+    static const clap_plugin_params kParams;
+    static const clap_plugin_state kState;
+    static const clap_plugin_tail kTail;
+    static const clap_plugin_preset_load kPresetLoad;
 
-    clap::clap_plugin object;
-    const clap::clap_host* host;
+    clap_plugin object;
+    const clap_host* host;
     // Fetched in init; null when the host has none.
-    const clap::clap_host_params* hostParams;
-    const clap::clap_host_preset_load* hostPresetLoad;
+    const clap_host_params* hostParams;
+    const clap_host_preset_load* hostPresetLoad;
     // The main ports' channel count, 2 or 1; changed on the main thread
     // only while deactivated, read by process.
     std::atomic<uint32_t> channels;

@@ -16,6 +16,6 @@ namespace ostrel::clap {
 int32_t programOfPresetKey(const char* key);
 
 // The factory answered for both discovery IDs.
-extern const clap::clap_preset_discovery_factory kClapPresetDiscoveryFactory;
+extern const clap_preset_discovery_factory kClapPresetDiscoveryFactory;
 
 }  // namespace ostrel::clap
