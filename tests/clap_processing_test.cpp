@@ -287,6 +287,26 @@ std::vector<std::vector<float>> run(const Plugin& plugin, const std::vector<floa
     return {out0, out1};
 }
 
+// Two fresh instances, both at start, each process one call, with
+// expectedEvents and with events: the outputs' bits and the values after
+// must be the same.
+void expectCallsAlike(const char* path, const reference::ParameterValues& start,
+                      const std::vector<float>& in0, const std::vector<float>& in1,
+                      EventList& expectedEvents, EventList& events) {
+    TestHost host;
+    Plugin expectedPlugin(path, host);
+    Plugin plugin(path, host);
+    ASSERT_TRUE(expectedPlugin && plugin);
+    ASSERT_TRUE(expectedPlugin.run() && plugin.run());
+    expectedPlugin.flushValues(valuesOf(start));
+    plugin.flushValues(valuesOf(start));
+    const auto expected = run(expectedPlugin, in0, in1, expectedEvents);
+    const auto actual = run(plugin, in0, in1, events);
+    EXPECT_TRUE(processing::sameBits("left", in0, expected[0], actual[0]));
+    EXPECT_TRUE(processing::sameBits("right", in1, expected[1], actual[1]));
+    EXPECT_EQ(plugin.values(), expectedPlugin.values());
+}
+
 // Events of every other type and space, too short, for no parameter, with
 // no value or a null entry: passed over, wherever they sit in the list and
 // however the list packs them.
@@ -336,18 +356,7 @@ TEST_P(ClapProcess, OnlyParameterValuesCountPackedOrAligned) {
             EXPECT_EQ(noisy.offsetOf(1) % 8, 4u) << "the packed list puts an event off 8 bytes";
         }
 
-        TestHost host;
-        Plugin cleanPlugin(GetParam().path, host);
-        Plugin noisyPlugin(GetParam().path, host);
-        ASSERT_TRUE(cleanPlugin && noisyPlugin);
-        ASSERT_TRUE(cleanPlugin.run() && noisyPlugin.run());
-        cleanPlugin.flushValues(valuesOf(start));
-        noisyPlugin.flushValues(valuesOf(start));
-        const auto expected = run(cleanPlugin, in0, in1, clean);
-        const auto actual = run(noisyPlugin, in0, in1, noisy);
-        EXPECT_TRUE(processing::sameBits("left", in0, expected[0], actual[0]));
-        EXPECT_TRUE(processing::sameBits("right", in1, expected[1], actual[1]));
-        EXPECT_EQ(noisyPlugin.values(), cleanPlugin.values());
+        expectCallsAlike(GetParam().path, start, in0, in1, clean, noisy);
     }
 }
 
@@ -371,18 +380,7 @@ TEST_P(ClapProcess, ALoneEventThatIsNoChangeChangesNothing) {
         EventList none(false);
         EventList one(false);
         row.second(one);
-        TestHost host;
-        Plugin cleanPlugin(GetParam().path, host);
-        Plugin onePlugin(GetParam().path, host);
-        ASSERT_TRUE(cleanPlugin && onePlugin);
-        ASSERT_TRUE(cleanPlugin.run() && onePlugin.run());
-        cleanPlugin.flushValues(valuesOf(start));
-        onePlugin.flushValues(valuesOf(start));
-        const auto expected = run(cleanPlugin, in0, in1, none);
-        const auto actual = run(onePlugin, in0, in1, one);
-        EXPECT_TRUE(processing::sameBits("left", in0, expected[0], actual[0]));
-        EXPECT_TRUE(processing::sameBits("right", in1, expected[1], actual[1]));
-        EXPECT_EQ(onePlugin.values(), cleanPlugin.values());
+        expectCallsAlike(GetParam().path, start, in0, in1, none, one);
     }
 }
 
