@@ -21,9 +21,11 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr clap_id kMainPortId = 0;
 
 // A call's events, each translated into the model's change as it is read
-// and handed over; the model shapes the frames between them.
-void processEvents(EffectModel& model, ClapEventSource& events, const float* const* inputs,
-                   float* const* outputs, int64_t frameCount) {
+// and handed over; the model shapes the frames between them. Inline, so a
+// call with audio keeps what its caller knows of the buffers.
+[[gnu::always_inline]] inline void processEvents(EffectModel& model, ClapEventSource& events,
+                                                 const float* const* inputs, float* const* outputs,
+                                                 int64_t frameCount) {
     CallWithChanges call(model, inputs, outputs, frameCount);
     ParameterChange change;
     while (events.next(change)) {
@@ -184,11 +186,7 @@ clap_process_status ClapPlugin::process(const clap_plugin* plugin, const clap_pr
                 self->model.processWithoutChanges(inputs, outputs, frames);
             }
         } else {
-            CallWithChanges walk(self->model, inputs, outputs, frames);
-            while (changes.next(change)) {
-                walk.change(change);
-            }
-            walk.finish();
+            processEvents(self->model, changes, inputs, outputs, frames);
         }
     } else {
         processEvents(self->model, changes, nullptr, nullptr, 0);

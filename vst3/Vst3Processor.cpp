@@ -253,6 +253,11 @@ inline void Vst3Processor::processWithChanges(IParameterChanges* queues, int32_t
         call.finish();
         return;
     }
+    walkChanges(queues, queueCount, inputs, outputs, frames);
+}
+
+void Vst3Processor::walkChanges(IParameterChanges* queues, int32_t queueCount,
+                                const float* const* inputs, float* const* outputs, int32_t frames) {
     // Each queued point, translated into the model's change as it is read,
     // is handed over; the model shapes the frames between them.
     CallWithChanges call(model_, inputs, outputs, frames);
@@ -271,10 +276,7 @@ tresult Vst3Processor::process(ProcessData& data) {
     if (!busBuffers(data, busChannels, inputs, outputs)) [[unlikely]] {
         // A flush, or buffers this call cannot shape: the changes still
         // apply, and no buffer is touched.
-        CallWithChanges call(model_, nullptr, nullptr, 0);
-        HostParameterChanges::forEach(
-            queues, queueCount, [&call](const ParameterChange& change) { call.change(change); });
-        call.finish();
+        walkChanges(queues, queueCount, nullptr, nullptr, 0);
         return data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
     }
     const int32_t frames = data.numSamples;

@@ -78,6 +78,11 @@ private:
                                                           int32_t queueCount,
                                                           const float* const* inputs,
                                                           float* const* outputs, int32_t frames);
+    // Every change of the call walked into the model; with null buffers (a
+    // flush, or buffers refused) the changes apply and no sample is touched.
+    // Out of line: many queues and flushes are rare.
+    void walkChanges(IParameterChanges* queues, int32_t queueCount, const float* const* inputs,
+                     float* const* outputs, int32_t frames);
 
     EffectModel model_;
     ReferenceCount references_;
