@@ -71,18 +71,19 @@ struct FrameCoefficients {
 //     NaN passes on when both are NaN (x86's rule, which the output keeps);
 //   subtract, divide;
 //   minimum(a, b): a where a < b, else b, as minps (b when either is NaN);
+//   minimumWhere(mask, a, b): minimum(a, b) where mask holds, a elsewhere;
 //   lessThan, lessOrEqual: ordered comparisons, false for NaN;
-//   negate(v), magnitude(v): v with its sign bit flipped, cleared;
+//   negateWhere(mask, v): v with its sign bit flipped where mask holds;
 //   zeroWhere(mask, v): +0.0 where mask holds, v elsewhere;
-//   select(mask, a, b): a where mask holds, b elsewhere;
 //   signFactor(mask): -1.0 where mask holds, +1.0 elsewhere;
 //   constant(value): value in every lane.
 //
-// The steps are shapeScalarSample's, rearranged only where that shortens
-// the chain from sample to output without changing a bit: the product of
-// the negated sample is computed beside the sample's own and the right one
-// picked, and the ceiling is a minimum whose operand order lets a NaN pass
-// exactly where the scalar path lets it pass.
+// The steps are shapeScalarSample's, rearranged only where that takes
+// instructions off without changing a bit: the sample's sign comes off
+// where it is strictly negative, and the same unsigned sample tells which
+// samples are finite; the ceiling is one minimum, taken only for finite
+// samples, which lets a NaN pass exactly where the scalar path lets it
+// pass.
 template <typename Lanes>
 inline typename Lanes::Vector shapeScalarLanes(const FrameCoefficients<Lanes>& c,
                                                typename Lanes::Vector x) {
@@ -90,14 +91,12 @@ inline typename Lanes::Vector shapeScalarLanes(const FrameCoefficients<Lanes>& c
     // Strictly negative only: -0 and NaN keep the positive factor and are
     // multiplied as they are.
     const auto negative = Lanes::lessThan(x, Lanes::constant(0.0f));
-    const Vector sign = Lanes::signFactor(negative);
-    Vector m = Lanes::select(negative, Lanes::multiply(Lanes::negate(x), c.inputGain),
-                             Lanes::multiply(x, c.inputGain));
+    const Vector unsignedX = Lanes::negateWhere(negative, x);
+    Vector m = Lanes::multiply(unsignedX, c.inputGain);
     m = Lanes::zeroWhere(Lanes::lessThan(m, Lanes::constant(kScalarThresholdAsFloat)), m);
-    // The sample after its sign is taken off is at most the largest float
-    // exactly where its magnitude is: NaN and both infinities are not.
-    const auto finite =
-        Lanes::lessOrEqual(Lanes::magnitude(x), Lanes::constant(kLargestFiniteFloat));
+    // The unsigned sample is at most the largest float exactly where the
+    // sample is finite: NaN, of either sign, and both infinities are not.
+    const auto finite = Lanes::lessOrEqual(unsignedX, Lanes::constant(kLargestFiniteFloat));
     const Vector y1 = Lanes::divide(m, Lanes::add(m, c.knee));
     const Vector y2 =
         Lanes::divide(Lanes::multiply(c.scale, m), Lanes::add(m, Lanes::constant(0.5f)));
@@ -105,10 +104,12 @@ inline typename Lanes::Vector shapeScalarLanes(const FrameCoefficients<Lanes>& c
     Vector z = Lanes::add(Lanes::multiply(Lanes::subtract(y, m), c.wet), m);
     z = Lanes::multiply(z, c.outputGain);
     // Full scale above it, and for a finite sample whose shaping overflowed
-    // into NaN; a NaN or infinite sample's NaN passes. min(z, 1) gives 1.0
-    // for a NaN z, min(1, z) gives z; both give z up to 1.0 and 1.0 above.
-    const Vector one = Lanes::constant(1.0f);
-    z = Lanes::select(finite, Lanes::minimum(z, one), Lanes::minimum(one, z));
+    // into NaN: min(z, 1) gives 1.0 for a NaN z. A NaN or infinite sample
+    // keeps z as it is, where the scalar path's ceiling leaves it too: its
+    // z is NaN, or a zero when a negative G sent the magnitude under the
+    // threshold, and neither is above 1.0.
+    z = Lanes::minimumWhere(finite, z, Lanes::constant(1.0f));
+    const Vector sign = Lanes::signFactor(negative);
     return Lanes::multiply(z, sign);
 }
 

@@ -14,10 +14,11 @@
 // -0 comes out as -0. Loads and stores are unaligned; nothing is allocated
 // and the floating-point environment is left as the host set it.
 //
-// An odd last block of eight goes through the same steps in 256-bit
-// vectors, so no lane ever computes anything the AVX kernel would not: a
-// masked 512-bit step would divide in lanes that hold no sample, and with a
-// host's floating-point exceptions unmasked that could trap.
+// An odd last block of eight goes through the same steps with channel 0
+// in the low half of the vector and channel 1 in the high half, so every
+// lane holds a sample: a masked 512-bit step would divide in lanes that
+// hold none, and with a host's floating-point exceptions unmasked that
+// could trap.
 //
 // Speed: as in the AVX kernel, the divisions are the whole cost and the
 // divider must never wait for its operands, so the loop is
@@ -102,19 +103,6 @@ enum class SignSource { product, sample };
 // 0x7F7FFFFF.
 inline bool isPositiveNormal(uint32_t bits) { return bits - 0x00800000u < 0x7F000000u; }
 
-// The same coefficients in eight lanes: the low half of each vector, which
-// costs no instruction.
-inline WideCoefficients<Lanes8> lowHalf(const WideCoefficients<Lanes16>& c) {
-    return WideCoefficients<Lanes8>{
-        {_mm512_castps512_ps256(c.inputGain), _mm512_castps512_ps256(c.knee),
-         _mm512_castps512_ps256(c.scale), _mm512_castps512_ps256(c.crossfade),
-         _mm512_castps512_ps256(c.wet), _mm512_castps512_ps256(c.outputGain)},
-        _mm512_castps512_ps256(c.signMask),
-        _mm512_castps512_ps256(c.one),
-        _mm512_castps512_ps256(c.half),
-    };
-}
-
 inline uint32_t lowLaneBits(__m512 lanes) {
     return static_cast<uint32_t>(
         _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_castps_si512(lanes))));
@@ -140,18 +128,20 @@ inline __m512 finishStep(const WideCoefficients<Lanes16>& c, const Divided<Lanes
 // remaining work.
 inline void startHere(Divided<Lanes16>& d) { __asm__ volatile("" : "+v"(d.y1), "+v"(d.y2)); }
 
-// Frames i to i + 7 of both channels in 256 bits: both inputs are loaded
+// Frames i to i + 7 of both channels in one 512-bit step: channel 0 in the
+// low half, channel 1 in the high half, so every lane holds a sample and
+// the block's two divisions per curve are one each. Both inputs are loaded
 // before either output is stored, channel 0 stored before channel 1, so an
 // output may be the very buffer of an input.
 template <Product kProduct>
-inline void shapeLastBlock(const WideCoefficients<Lanes8>& c, const float* input0,
+inline void shapeLastBlock(const WideCoefficients<Lanes16>& c, const float* input0,
                            const float* input1, float* output0, float* output1, int32_t i) {
-    const __m256 x0 = Lanes8::load(input0 + i);
-    const __m256 x1 = Lanes8::load(input1 + i);
-    const Divided<Lanes8> d0 = divideStep<kProduct>(c, x0);
-    Lanes8::store(output0 + i, finishStep(c, d0));
-    const Divided<Lanes8> d1 = divideStep<kProduct>(c, x1);
-    Lanes8::store(output1 + i, finishStep(c, d1));
+    const __m512 x = _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(Lanes8::load(input0 + i))),
+                           _mm256_castps_pd(Lanes8::load(input1 + i)), 1));
+    const __m512 out = finishStep(c, divideStep<kProduct>(c, x));
+    Lanes8::store(output0 + i, _mm512_castps512_ps256(out));
+    Lanes8::store(output1 + i, _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(out), 1)));
 }
 
 // Finishes step `pair` of both channels. Both outputs are computed, their
@@ -274,7 +264,7 @@ inline void shapeBlocks(const WideCoefficients<Lanes16>& c, const float* input0,
         Lanes16::store(output1 + last, finishStep(c, current1));
     }
     if ((blockCount & 1) != 0) {
-        shapeLastBlock<kProduct>(lowHalf(c), input0, input1, output0, output1, pairs * 16);
+        shapeLastBlock<kProduct>(c, input0, input1, output0, output1, pairs * 16);
     }
 }
 
@@ -295,8 +285,7 @@ OSTREL_OUT_OF_LINE void shapeDeep(int32_t blockCount, const float* input0, const
     shapePairs<Product::eitherOrder, SignSource::sample, kAhead>(c, input0, input1, output0,
                                                                  output1, pairs);
     if (blockCount % 2 != 0) {
-        shapeLastBlock<Product::eitherOrder>(lowHalf(c), input0, input1, output0, output1,
-                                             pairs * 16);
+        shapeLastBlock<Product::eitherOrder>(c, input0, input1, output0, output1, pairs * 16);
     }
 }
 
@@ -321,14 +310,17 @@ struct Avx512ScalarLanes : X86TailLanes<Lanes16> {
     using Mask = __mmask16;
     static Mask lessThan(Vector a, Vector b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OS); }
     static Mask lessOrEqual(Vector a, Vector b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OS); }
-    static Vector negate(Vector v) {
+    static Vector negateWhere(Mask mask, Vector v) {
+        const __m512i bits = _mm512_castps_si512(v);
         return _mm512_castsi512_ps(
-            _mm512_xor_si512(_mm512_castps_si512(v), _mm512_castps_si512(Lanes16::signBits())));
+            _mm512_mask_xor_epi32(bits, mask, bits, _mm512_castps_si512(Lanes16::signBits())));
     }
     static Vector zeroWhere(Mask mask, Vector v) {
         return _mm512_maskz_mov_ps(static_cast<Mask>(~mask), v);
     }
-    static Vector select(Mask mask, Vector a, Vector b) { return _mm512_mask_blend_ps(mask, b, a); }
+    static Vector minimumWhere(Mask mask, Vector a, Vector b) {
+        return _mm512_mask_min_ps(a, mask, a, b);
+    }
     static Vector signFactor(Mask mask) {
         return _mm512_mask_blend_ps(mask, constant(1.0f), constant(-1.0f));
     }
@@ -357,6 +349,37 @@ inline void Avx512ScalarLanes::shapeBothChannels(const FrameCoefficients<Avx512S
 }
 
 using Avx512Tail = X86Tail<Avx512ScalarLanes>;
+
+// A tail that follows a call's blocks: each channel's samples come in one
+// load of the eight frames that end with the tail's last, which are all
+// the call's, and one permutation moves the tail's frames into their lanes
+// and frame 0 into the lanes after them. The stores stay exact.
+struct Avx512TailAfterBlocks {
+    template <int kFrames>
+    static void shape(const SharedCoefficients& shared, const float* input0, const float* input1,
+                      float* output0, float* output1) {
+        static_assert(kFrames >= 1 && kFrames <= 7, "a tail holds one to seven frames");
+        const FrameCoefficients<Avx512ScalarLanes> c =
+            loadFrameCoefficients<Avx512ScalarLanes, kFrames>(shared);
+        // The window's frame w is the tail's frame w - kBefore.
+        constexpr int kBefore = 8 - kFrames;
+        const __m512 windows = _mm512_castpd_ps(_mm512_insertf64x4(
+            _mm512_castpd256_pd512(_mm256_castps_pd(_mm256_loadu_ps(input0 - kBefore))),
+            _mm256_castps_pd(_mm256_loadu_ps(input1 - kBefore)), 1));
+        constexpr auto from = [](int lane) {
+            const int frame = lane % 8 < kFrames ? lane % 8 : 0;
+            return lane / 8 * 8 + kBefore + frame;
+        };
+        const __m512i order = _mm512_setr_epi32(
+            from(0), from(1), from(2), from(3), from(4), from(5), from(6), from(7), from(8),
+            from(9), from(10), from(11), from(12), from(13), from(14), from(15));
+        const __m512 shaped =
+            shapeScalarLanes<Avx512ScalarLanes>(c, _mm512_permutexvar_ps(order, windows));
+        storeTailFrames<Avx512ScalarLanes, kFrames>(output0, _mm512_castps512_ps256(shaped));
+        storeTailFrames<Avx512ScalarLanes, kFrames>(
+            output1, _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(shaped), 1)));
+    }
+};
 
 // The blocks' dispatch, with the coefficients in registers: the short
 // runs' loop is inlined, the others are jumped to with the coefficients in
@@ -404,7 +427,7 @@ void shapeWideBlocksAvx512(const SharedCoefficients& coefficients, const float* 
 // The blocks' snapshot, the tail, then the blocks (WideStepsX86.h says why).
 void shapePieceAvx512(const SharedCoefficients& coefficients, const float* input0,
                       const float* input1, float* output0, float* output1, int32_t frameCount) {
-    shapeTailThenBlocks<Lanes16, Avx512Tail>(
+    shapeTailThenBlocks<Lanes16, Avx512Tail, Avx512TailAfterBlocks>(
         coefficients, input0, input1, output0, output1, frameCount,
         [&](const WideCoefficients<Lanes16>& c, int32_t blockCount) {
             shapeBlocksWith(c, input0, input1, output0, output1, blockCount);

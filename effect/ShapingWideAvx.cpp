@@ -120,13 +120,16 @@ struct AvxScalarLanes : X86TailLanes<Lanes8> {
     using Mask = __m256;
     static Mask lessThan(Vector a, Vector b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
     static Mask lessOrEqual(Vector a, Vector b) { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
-    static Vector negate(Vector v) { return _mm256_xor_ps(v, Lanes8::signBits()); }
+    static Vector negateWhere(Mask mask, Vector v) {
+        return _mm256_xor_ps(v, _mm256_and_ps(mask, Lanes8::signBits()));
+    }
     static Vector zeroWhere(Mask mask, Vector v) { return _mm256_andnot_ps(mask, v); }
     // One vblendvps, written out: GCC turns a blendv on a comparison into
     // a branch per lane.
-    static Vector select(Mask mask, Vector a, Vector b) {
+    static Vector minimumWhere(Mask mask, Vector a, Vector b) {
+        const Vector limited = minimum(a, b);
         Vector chosen;
-        __asm__("vblendvps %3, %1, %2, %0" : "=x"(chosen) : "x"(a), "x"(b), "x"(mask));
+        __asm__("vblendvps %3, %1, %2, %0" : "=x"(chosen) : "x"(limited), "x"(a), "x"(mask));
         return chosen;
     }
     static Vector signFactor(Mask mask) {

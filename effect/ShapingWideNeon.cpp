@@ -118,12 +118,13 @@ struct NeonScalarLanes {
     static Vector minimum(Vector a, Vector b) { return vbslq_f32(vcltq_f32(a, b), a, b); }
     static Mask lessThan(Vector a, Vector b) { return vcltq_f32(a, b); }
     static Mask lessOrEqual(Vector a, Vector b) { return vcleq_f32(a, b); }
-    static Vector negate(Vector v) { return vnegq_f32(v); }
-    static Vector magnitude(Vector v) { return vabsq_f32(v); }
+    static Vector minimumWhere(Mask mask, Vector a, Vector b) {
+        return vbslq_f32(mask, minimum(a, b), a);
+    }
+    static Vector negateWhere(Mask mask, Vector v) { return vbslq_f32(mask, vnegq_f32(v), v); }
     static Vector zeroWhere(Mask mask, Vector v) {
         return vreinterpretq_f32_u32(vbicq_u32(vreinterpretq_u32_f32(v), mask));
     }
-    static Vector select(Mask mask, Vector a, Vector b) { return vbslq_f32(mask, a, b); }
     static Vector signFactor(Mask mask) {
         return vreinterpretq_f32_u32(vorrq_u32(vreinterpretq_u32_f32(constant(1.0f)),
                                                vandq_u32(mask, vdupq_n_u32(kSignMask))));

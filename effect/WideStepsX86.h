@@ -1,6 +1,6 @@
 // The wide path's steps for the x86 kernels, written once for every width:
 // the AVX kernel runs them in 256-bit vectors, the AVX-512 kernel in 512-bit
-// vectors and, for an odd last block, in 256-bit ones. A width is a Lanes
+// vectors, an odd last block with one channel in each half. A width is a Lanes
 // type whose static functions are each one instruction (Lanes8 below for
 // 256 bits; the AVX-512 unit has its own for 512), so the order of the
 // steps, and with it every rounding, is the same in every kernel.
@@ -204,7 +204,6 @@ struct X86TailLanes : Width {
     using Vector = typename Width::Vector;
     static Vector add(Vector a, Vector b) { return addInOrder<Width>(a, b); }
     static Vector multiply(Vector a, Vector b) { return multiplyInOrder<Width>(a, b); }
-    static Vector magnitude(Vector v) { return Width::andNot(Width::signBits(), v); }
 
     // A frame's reading of w and H: one plain load of the two shared floats,
     // each read whole, as relaxed atomic loads are on x86; volatile, so each
@@ -241,9 +240,11 @@ struct X86Tail {
 // they would after the blocks, and its few divisions enter the divider
 // among the blocks' instead of waiting, with the rest of the tail's long
 // chain, until the blocks are done. No frame's output depends on another's,
-// so the order of the stores changes no bit. Always inlined into the
-// entry point: a call in between costs the short calls a stack frame.
-template <typename Lanes, typename Tail, typename Blocks>
+// so the order of the stores changes no bit. TailAfterBlocks shapes a tail
+// that has the blocks' frames before it, which it may read. Always inlined
+// into the entry point: a call in between costs the short calls a stack
+// frame.
+template <typename Lanes, typename Tail, typename TailAfterBlocks = Tail, typename Blocks>
 __attribute__((always_inline)) inline void shapeTailThenBlocks(
     const SharedCoefficients& coefficients, const float* input0, const float* input1,
     float* output0, float* output1, int32_t frameCount, Blocks&& blocks) {
@@ -260,8 +261,8 @@ __attribute__((always_inline)) inline void shapeTailThenBlocks(
     __asm__ volatile(""
                      : "+v"(c.inputGain), "+v"(c.knee), "+v"(c.scale), "+v"(c.crossfade),
                        "+v"(c.wet), "+v"(c.outputGain));
-    shapeAnyTail<Tail>(coefficients, input0 + done, input1 + done, output0 + done, output1 + done,
-                       frameCount - done);
+    shapeAnyTail<TailAfterBlocks>(coefficients, input0 + done, input1 + done, output0 + done,
+                                  output1 + done, frameCount - done);
     blocks(c, blockCount);
 }
 

@@ -12,6 +12,7 @@
 // seconds, and is no part of the suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "effect/CpuFeatures.h"
@@ -234,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(Coefficients, WideKernelPatterns, ::testing::ValuesIn(k
 // Every kernel's tail, called as the engine calls it with 1 to 7 frames in
 // turn, so that each pattern meets every lane of every tail length; the
 // reference's scalar path computed under the same floating-point modes.
-// Channel 1 carries each pattern with its sign flipped.
+// Channel 1 carries each pattern with its sign flipped. Each tail is shaped
+// twice: alone, and as the end of a piece whose block of eight comes
+// before it, which the vector kernels shape with loads of their own.
 class ScalarTailPatterns
     : public ::testing::TestWithParam<std::tuple<CoefficientSet, testing_support::HostModes>> {};
 
@@ -253,6 +257,26 @@ TEST_P(ScalarTailPatterns, EveryKernelsTailGivesTheReferencesBits) {
         }
     }
     ASSERT_FALSE(kernels.empty());
+    std::vector<std::pair<testing_support::KernelCase, bool>> routes;
+    for (const testing_support::KernelCase& kernel : kernels) {
+        routes.emplace_back(kernel, false);
+        routes.emplace_back(kernel, true);
+    }
+    // A block of eight frames, then the tail, in buffers of their own: the
+    // tail's outputs are copied out, the block's are left.
+    float blockThenTail[4][16] = {};
+    auto shapeAfterBlock = [&](const testing_support::KernelCase& kernel, const float* in0,
+                               const float* in1, float* out0, float* out1, int32_t count) {
+        const size_t tailFrames = static_cast<size_t>(count);
+        std::fill_n(blockThenTail[0], 8, 0.5f);
+        std::fill_n(blockThenTail[1], 8, -0.25f);
+        std::copy_n(in0, tailFrames, blockThenTail[0] + 8);
+        std::copy_n(in1, tailFrames, blockThenTail[1] + 8);
+        kernel.piece(shared.cells(), blockThenTail[0], blockThenTail[1], blockThenTail[2],
+                     blockThenTail[3], 8 + count);
+        std::copy_n(blockThenTail[2] + 8, tailFrames, out0);
+        std::copy_n(blockThenTail[3] + 8, tailFrames, out1);
+    };
     constexpr size_t kChunk = 7 * 6 * 1024;  // 1 + 2 + ... + 7 frames, 1024 times
     std::vector<float> input0(kChunk), input1(kChunk), expected0(kChunk), expected1(kChunk);
     std::vector<float> output0(kChunk + 8), output1(kChunk + 8);
@@ -265,7 +289,7 @@ TEST_P(ScalarTailPatterns, EveryKernelsTailGivesTheReferencesBits) {
             expected0[i] = reference::scalarSample(expectedFor, input0[i]);
             expected1[i] = reference::scalarSample(expectedFor, input1[i]);
         }
-        for (const testing_support::KernelCase& kernel : kernels) {
+        for (const auto& [kernel, afterBlock] : routes) {
             // A guard after the chunk: no tail writes past its frames.
             output0[frames] = floatOf(kGuardBits);
             output1[frames] = floatOf(kGuardBits);
@@ -273,12 +297,19 @@ TEST_P(ScalarTailPatterns, EveryKernelsTailGivesTheReferencesBits) {
             for (size_t done = 0; done < frames; tail = tail % 7 + 1) {
                 const int32_t count =
                     static_cast<int32_t>(frames - done < tail ? frames - done : tail);
-                kernel.tail(shared.cells(), input0.data() + done, input1.data() + done,
-                            output0.data() + done, output1.data() + done, count);
+                if (afterBlock) {
+                    shapeAfterBlock(kernel, input0.data() + done, input1.data() + done,
+                                    output0.data() + done, output1.data() + done, count);
+                } else {
+                    kernel.tail(shared.cells(), input0.data() + done, input1.data() + done,
+                                output0.data() + done, output1.data() + done, count);
+                }
                 done += static_cast<size_t>(count);
             }
-            EXPECT_EQ(bitsOf(output0[frames]), kGuardBits) << kernel.name;
-            EXPECT_EQ(bitsOf(output1[frames]), kGuardBits) << kernel.name;
+            const std::string route =
+                std::string(kernel.name) + (afterBlock ? " after a block" : " alone");
+            EXPECT_EQ(bitsOf(output0[frames]), kGuardBits) << route;
+            EXPECT_EQ(bitsOf(output1[frames]), kGuardBits) << route;
             for (size_t i = 0; i < frames; ++i) {
                 const float* channels[2][3] = {{input0.data(), expected0.data(), output0.data()},
                                                {input1.data(), expected1.data(), output1.data()}};
@@ -286,16 +317,16 @@ TEST_P(ScalarTailPatterns, EveryKernelsTailGivesTheReferencesBits) {
                     const uint32_t expected = bitsOf(channels[channel][1][i]);
                     const uint32_t actual = bitsOf(channels[channel][2][i]);
                     if (expected != actual && ++mismatches <= 8) {
-                        ADD_FAILURE() << kernel.name << " tail, input "
-                                      << bitsText(bitsOf(channels[channel][0][i])) << ": got "
-                                      << bitsText(actual) << ", expected " << bitsText(expected);
+                        ADD_FAILURE()
+                            << route << ", input " << bitsText(bitsOf(channels[channel][0][i]))
+                            << ": got " << bitsText(actual) << ", expected " << bitsText(expected);
                     }
                 }
             }
         }
         compared += 2 * frames;
     }
-    EXPECT_EQ(mismatches, 0u) << "of " << compared << " samples per kernel";
+    EXPECT_EQ(mismatches, 0u) << "of " << compared << " samples per kernel and route";
     const uint64_t expected = 2 * ((kPatternCount + stride - 1) / stride +
                                    sizeof(kSpecialPatterns) / sizeof(kSpecialPatterns[0]));
     EXPECT_EQ(compared, expected);

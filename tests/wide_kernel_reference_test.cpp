@@ -248,20 +248,31 @@ TEST(ScalarTails, RaiseNoExceptionTheirFramesDoNot) {
         if (!kernel.runsHere()) {
             continue;
         }
-        for (int32_t frames = 1; frames <= 7; ++frames) {
-            SCOPED_TRACE(std::string(kernel.name) + ", " + std::to_string(frames) + " frames");
-            std::vector<float> input(8, 0.5f);
-            std::vector<float> output0(8), output1(8);
-            std::feclearexcept(FE_ALL_EXCEPT);
-            kernel.tail(noKnee.cells(), input.data(), input.data(), output0.data(), output1.data(),
-                        frames);
-            EXPECT_EQ(std::fetestexcept(kTrapping), 0);
-            // The flags are seen: a zero sample in the last frame raises invalid.
-            input[static_cast<size_t>(frames - 1)] = 0.0f;
-            std::feclearexcept(FE_ALL_EXCEPT);
-            kernel.tail(noKnee.cells(), input.data(), input.data(), output0.data(), output1.data(),
-                        frames);
-            EXPECT_EQ(std::fetestexcept(kTrapping), FE_INVALID);
+        // Alone, and after a block of eight frames in the same piece.
+        for (const int32_t before : {0, 8}) {
+            for (int32_t frames = 1; frames <= 7; ++frames) {
+                SCOPED_TRACE(std::string(kernel.name) + ", " + std::to_string(frames) +
+                             " frames after " + std::to_string(before));
+                std::vector<float> input(16, 0.5f);
+                std::vector<float> output0(16), output1(16);
+                auto shape = [&] {
+                    if (before == 0) {
+                        kernel.tail(noKnee.cells(), input.data(), input.data(), output0.data(),
+                                    output1.data(), frames);
+                    } else {
+                        kernel.piece(noKnee.cells(), input.data(), input.data(), output0.data(),
+                                     output1.data(), before + frames);
+                    }
+                };
+                std::feclearexcept(FE_ALL_EXCEPT);
+                shape();
+                EXPECT_EQ(std::fetestexcept(kTrapping), 0);
+                // The flags are seen: a zero sample in the last frame raises invalid.
+                input[static_cast<size_t>(before + frames - 1)] = 0.0f;
+                std::feclearexcept(FE_ALL_EXCEPT);
+                shape();
+                EXPECT_EQ(std::fetestexcept(kTrapping), FE_INVALID);
+            }
         }
     }
     std::feclearexcept(FE_ALL_EXCEPT);
