@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kFmaBit = 1u << 12;
 constexpr uint32_t kOsxsaveBit = 1u << 27;
 constexpr uint32_t kAvxBit = 1u << 28;
-constexpr uint32_t kAvx512FoundationBit = 1u << 16;  // leaf 7, EBX
+// Leaf 7, EBX: AVX-512F (16) and AVX-512VL (31), the 128- and 256-bit forms
+// of its instructions, which the AVX-512 kernel's tails use.
+constexpr uint32_t kAvx512FoundationAndVectorLengthBits = (1u << 16) | (1u << 31);
 // XCR0: the operating system saves SSE (bit 1) and AVX (bit 2) state, and
 // for AVX-512 also the opmask registers (5), the upper halves of ZMM0-15
 // (6) and ZMM16-31 (7).
@@ -70,7 +72,9 @@ bool hasAvxAndFma(const ProcessorReport& report) {
 }
 
 bool hasAvx512(const ProcessorReport& report) {
-    return hasAvxAndFma(report) && (report.leaf7Ebx & kAvx512FoundationBit) != 0 &&
+    return hasAvxAndFma(report) &&
+           (report.leaf7Ebx & kAvx512FoundationAndVectorLengthBits) ==
+               kAvx512FoundationAndVectorLengthBits &&
            (report.xcr0 & kXmmYmmZmmState) == kXmmYmmZmmState;
 }
 

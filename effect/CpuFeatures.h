@@ -23,8 +23,9 @@ uint32_t familyOf(uint32_t signature);
 
 // AVX and FMA3, with the OS saving the 256-bit registers.
 bool hasAvxAndFma(const ProcessorReport& report);
-// AVX-512F besides AVX and FMA3, with the OS saving the 512-bit registers
-// and the mask registers (XCR0's opmask, ZMM_Hi256 and Hi16_ZMM state).
+// AVX-512F and AVX-512VL besides AVX and FMA3, with the OS saving the
+// 512-bit registers and the mask registers (XCR0's opmask, ZMM_Hi256 and
+// Hi16_ZMM state).
 bool hasAvx512(const ProcessorReport& report);
 // A 512-bit division as fast as a 256-bit one: AMD family 1Ah (Zen 5) and
 // later.
@@ -34,7 +35,7 @@ bool dividesFullWidth512(const ProcessorReport& report);
 // True when this processor has AVX and FMA3 and the operating system saves
 // the 256-bit registers: the AVX kernel may run.
 bool processorHasAvxAndFma();
-// True when this processor has AVX-512F besides AVX and FMA3 and the
+// True when this processor has AVX-512F and VL besides AVX and FMA3 and the
 // operating system saves the 512-bit and mask registers: the AVX-512
 // kernel may run.
 bool processorHasAvx512();

@@ -1,7 +1,7 @@
 // The shaping kernels behind every format's processing (the engine calls
 // them). Only plain types cross this header: each instruction set's wide
 // kernel lives in a translation unit of its own. On x86-64 the AVX one is
-// compiled for AVX and FMA and the AVX-512 one for AVX-512F, and nothing from
+// compiled for AVX and FMA and the AVX-512 one for AVX-512F and VL, and nothing from
 // either may be reached on a processor without them (CpuFeatures.h says
 // which this processor runs); on AArch64 the NEON one needs no check. Every
 // kernel gives the bits of the x86-64 module.

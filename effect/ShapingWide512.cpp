@@ -33,7 +33,7 @@
 // SignSource). The sign goes back in one ternary-logic instruction either
 // way (docs/performance.md).
 //
-// This file alone is compiled for AVX-512F (and AVX and FMA, which every
+// This file alone is compiled for AVX-512F and VL (and AVX and FMA, which every
 // such processor has). Everything in it except the entry point stays in an
 // anonymous namespace, so the linker can never hand an AVX-512 copy of a
 // helper to the baseline code.
@@ -333,9 +333,58 @@ struct Avx512ScalarLanes : X86TailLanes<Lanes16> {
     }
     static Vector joinFrames(Vector a, Vector b) { return _mm512_mask_blend_ps(0xF0F0, a, b); }
 
+    template <int kFrames>
+    static FrameCoefficients<Avx512ScalarLanes> coefficientsOfFrames(
+        const SharedCoefficients& shared);
+
     static void shapeBothChannels(const FrameCoefficients<Avx512ScalarLanes>& c, __m256 x0,
                                   __m256 x1, __m256& shaped0, __m256& shaped1);
 };
+
+// Each frame's reading of the six coefficients, in its lanes. While no
+// change comes in, every frame reads what frame 0 read: frame 0's reading
+// is two loads (G, k, s, c and w, H), each later frame's is the memory
+// operands of two ternary-logic instructions that gather every bit in
+// which it differs from frame 0's, and when none does frame 0's values go
+// into every lane, which are then each frame's own. When a frame read
+// anything else (a change came in during the tail), the frames read
+// again, each in turn, and their readings are transposed into their lanes
+// (loadFrameCoefficients). Every reading touches the six floats and
+// nothing past them. Against the transposition alone this takes a 63-frame
+// call a twentieth less time here (docs/performance.md).
+template <int kFrames>
+inline FrameCoefficients<Avx512ScalarLanes> Avx512ScalarLanes::coefficientsOfFrames(
+    const SharedCoefficients& shared) {
+    // Frame 0's reading: G, k, s, c in every quarter, w, H in every pair.
+    const __m512 firstFour = loadFirstFour(shared);
+    const __m512 lastTwo = loadLastTwo(shared);
+    // Each later frame's reading XORed with frame 0's and ORed into what
+    // differs so far: one instruction per part, whose memory operand is
+    // the reading.
+    __m128i differentFirst = _mm_setzero_si128();
+    __m128i differentLast = _mm_setzero_si128();
+#pragma GCC unroll 7
+    for (int frame = 1; frame < kFrames; ++frame) {
+        __asm__ volatile("vpternlogd $0xF6, %1, %2, %0"
+                         : "+v"(differentFirst)
+                         : "m"(shared), "v"(_mm512_castps512_ps128(firstFour)));
+        __asm__ volatile("vpternlogq $0xF6, %1%{1to2%}, %2, %0"
+                         : "+v"(differentLast)
+                         : "m"(shared[4]), "v"(_mm512_castps512_ps128(lastTwo)), "m"(shared));
+    }
+    if (_mm_testz_si128(_mm_or_si128(differentFirst, differentLast),
+                        _mm_or_si128(differentFirst, differentLast))) [[likely]] {
+        return FrameCoefficients<Avx512ScalarLanes>{
+            _mm512_shuffle_ps(firstFour, firstFour, 0x00),
+            _mm512_shuffle_ps(firstFour, firstFour, 0x55),
+            _mm512_shuffle_ps(firstFour, firstFour, 0xAA),
+            _mm512_shuffle_ps(firstFour, firstFour, 0xFF),
+            _mm512_shuffle_ps(lastTwo, lastTwo, 0x00),
+            _mm512_shuffle_ps(lastTwo, lastTwo, 0x55),
+        };
+    }
+    return loadFrameCoefficients<Avx512ScalarLanes, kFrames>(shared);
+}
 
 // Channel 1 in the high half of the vector whose low half is channel 0.
 inline void Avx512ScalarLanes::shapeBothChannels(const FrameCoefficients<Avx512ScalarLanes>& c,
@@ -360,7 +409,7 @@ struct Avx512TailAfterBlocks {
                       float* output0, float* output1) {
         static_assert(kFrames >= 1 && kFrames <= 7, "a tail holds one to seven frames");
         const FrameCoefficients<Avx512ScalarLanes> c =
-            loadFrameCoefficients<Avx512ScalarLanes, kFrames>(shared);
+            Avx512ScalarLanes::coefficientsOfFrames<kFrames>(shared);
         // The window's frame w is the tail's frame w - kBefore.
         constexpr int kBefore = 8 - kFrames;
         const __m512 windows = _mm512_castpd_ps(_mm512_insertf64x4(

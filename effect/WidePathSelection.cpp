@@ -37,7 +37,7 @@ WideBlocksFunction selectWideBlocks() {
     // ones (measured on such machines when this kernel was asked for), so
     // 512 bits gain nothing there and would only cost some of them clock
     // speed; they keep the AVX kernel. Both checks come first: the
-    // processor must have AVX-512F and the operating system must save the
+    // processor must have AVX-512F and VL and the operating system must save the
     // 512-bit and mask registers (XCR0).
     if (hasAvx512(processor) && dividesFullWidth512(processor)) {
         return shapeWideBlocksAvx512;

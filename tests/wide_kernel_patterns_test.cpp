@@ -158,7 +158,7 @@ class WideKernelPatterns : public ::testing::TestWithParam<CoefficientSet> {
 protected:
     void SetUp() override {
         if (!processorHasAvx512()) {
-            GTEST_SKIP() << "this processor (or its operating system) has no AVX-512F: "
+            GTEST_SKIP() << "this processor (or its operating system) has no AVX-512F and VL: "
                             "the AVX-512 kernel is not run";
         }
     }

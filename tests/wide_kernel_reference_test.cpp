@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -276,6 +279,104 @@ TEST(ScalarTails, RaiseNoExceptionTheirFramesDoNot) {
         }
     }
     std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// The scalar path reads the coefficients afresh for every frame, so a
+// change made while a tail is shaped may reach some of its frames and not
+// others; each frame must still be shaped whole with values it read. While
+// another thread switches the knee and the wet blend between two values,
+// one store each, every tail frame (alone, and after a block in the same
+// piece) must give one of the four outputs the two pairs allow.
+TEST(ScalarTails, EachFrameShapesWithTheValuesItRead) {
+    const reference::Coefficients base =
+        reference::coefficientsFor(reference::factoryPrograms()[1].values);
+    const float knees[] = {base.knee, base.knee * 4.0f};
+    const float wets[] = {base.wet, 0.25f};
+    const float samples[] = {0.3f, -0.7f, 0.05f, -0.9f, 0.6f, -0.15f, 0.45f};
+    // expected[knee][wet][frame]: channel 1 carries each sample negated.
+    float expected[2][2][7][2];
+    for (int knee = 0; knee < 2; ++knee) {
+        for (int wet = 0; wet < 2; ++wet) {
+            reference::Coefficients c = base;
+            c.knee = knees[knee];
+            c.wet = wets[wet];
+            for (int frame = 0; frame < 7; ++frame) {
+                expected[knee][wet][frame][0] = reference::scalarSample(c, samples[frame]);
+                expected[knee][wet][frame][1] = reference::scalarSample(c, -samples[frame]);
+            }
+        }
+    }
+    testing_support::SharedCoefficientValues shared(toKernel(base));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> changing{false};
+    std::thread changer([&] {
+        changing.store(true);
+        for (unsigned int n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+            shared.store(1, knees[n & 1]);
+            shared.store(4, wets[(n >> 1) & 1]);
+        }
+    });
+    while (!changing.load()) {
+        std::this_thread::yield();
+    }
+    float input[2][16];
+    for (int frame = 0; frame < 16; ++frame) {
+        input[0][frame] = frame < 8 ? 0.5f : samples[frame - 8];
+        input[1][frame] = -input[0][frame];
+    }
+    long mixedCalls = 0;
+    long failures = 0;
+    for (const KernelCase& kernel : testing_support::wideKernelCases()) {
+        if (!kernel.runsHere()) {
+            continue;
+        }
+        // Until the changes have landed inside some tails, or for a while:
+        // whether they do is the two threads' timing.
+        const long mixedBefore = mixedCalls;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        for (long call = 0;
+             failures == 0 && (call < 20000 || (mixedCalls - mixedBefore < 100 &&
+                                                std::chrono::steady_clock::now() < until));
+             ++call) {
+            const bool afterBlock = call % 2 == 1;
+            float output[2][16] = {};
+            if (afterBlock) {
+                kernel.piece(shared.cells(), input[0], input[1], output[0], output[1], 15);
+            } else {
+                kernel.tail(shared.cells(), input[0] + 8, input[1] + 8, output[0] + 8,
+                            output[1] + 8, 7);
+            }
+            int firstCombination = -1;
+            bool mixed = false;
+            for (int frame = 0; frame < 7; ++frame) {
+                int combination = -1;
+                for (int pair = 0; pair < 4 && combination < 0; ++pair) {
+                    const float(&out)[2] = expected[pair >> 1][pair & 1][frame];
+                    if (bitsOf(output[0][8 + frame]) == bitsOf(out[0]) &&
+                        bitsOf(output[1][8 + frame]) == bitsOf(out[1])) {
+                        combination = pair;
+                    }
+                }
+                if (combination < 0) {
+                    ++failures;
+                    ADD_FAILURE() << kernel.name << (afterBlock ? " after a block" : " alone")
+                                  << ", frame " << frame << ": " << hexBits(output[0][8 + frame])
+                                  << " " << hexBits(output[1][8 + frame])
+                                  << " is no output of the values it could read";
+                    break;
+                }
+                if (firstCombination < 0) {
+                    firstCombination = combination;
+                }
+                mixed = mixed || combination != firstCombination;
+            }
+            mixedCalls += mixed ? 1 : 0;
+        }
+    }
+    stop.store(true);
+    changer.join();
+    // How often a change landed inside a tail.
+    RecordProperty("calls_whose_frames_read_different_values", std::to_string(mixedCalls));
 }
 
 TEST(ScalarSample, MatchesReferenceForAnyBits) {

@@ -16,9 +16,10 @@ namespace {
 
 // CPUID leaf 1 ECX: FMA (12), OSXSAVE (27), AVX (28).
 constexpr uint32_t kAvxFmaOsxsave = (1u << 12) | (1u << 27) | (1u << 28);
-constexpr uint32_t kAvx512F = 1u << 16;  // leaf 7 EBX
-constexpr uint64_t kXmmYmm = 0x7;        // x87, SSE and AVX state
-constexpr uint64_t kXmmYmmZmm = 0xE7;    // and opmask, ZMM_Hi256, Hi16_ZMM
+constexpr uint32_t kAvx512FOnly = 1u << 16;                  // leaf 7 EBX
+constexpr uint32_t kAvx512FAndVl = kAvx512FOnly | 1u << 31;  // with AVX-512VL
+constexpr uint64_t kXmmYmm = 0x7;                            // x87, SSE and AVX state
+constexpr uint64_t kXmmYmmZmm = 0xE7;                        // and opmask, ZMM_Hi256, Hi16_ZMM
 
 struct SignatureCase {
     const char* name;
@@ -71,47 +72,59 @@ INSTANTIATE_TEST_SUITE_P(
     Processors, KernelChoice,
     ::testing::Values(
         // Zen 5: the 512-bit kernel.
-        ChoiceCase{"Zen5", {true, 0x1A, kAvxFmaOsxsave, kAvx512F, kXmmYmmZmm}, true, true, true},
-        // A later AMD family keeps it.
         ChoiceCase{
-            "AmdFamily1B", {true, 0x1B, kAvxFmaOsxsave, kAvx512F, kXmmYmmZmm}, true, true, true},
+            "Zen5", {true, 0x1A, kAvxFmaOsxsave, kAvx512FAndVl, kXmmYmmZmm}, true, true, true},
+        // A later AMD family keeps it.
+        ChoiceCase{"AmdFamily1B",
+                   {true, 0x1B, kAvxFmaOsxsave, kAvx512FAndVl, kXmmYmmZmm},
+                   true,
+                   true,
+                   true},
         // Zen 5 under an operating system (or hypervisor) that does not save
         // the 512-bit state: AVX only.
         ChoiceCase{"Zen5WithoutZmmState",
-                   {true, 0x1A, kAvxFmaOsxsave, kAvx512F, kXmmYmm},
+                   {true, 0x1A, kAvxFmaOsxsave, kAvx512FAndVl, kXmmYmm},
                    true,
                    false,
                    true},
         ChoiceCase{"Zen5WithoutOpmaskState",
-                   {true, 0x1A, kAvxFmaOsxsave, kAvx512F, kXmmYmmZmm & ~uint64_t{0x20}},
+                   {true, 0x1A, kAvxFmaOsxsave, kAvx512FAndVl, kXmmYmmZmm & ~uint64_t{0x20}},
                    true,
                    false,
                    true},
         // Zen 5 with AVX-512 hidden (a hypervisor's CPU model): AVX only.
         ChoiceCase{
             "Zen5WithoutAvx512F", {true, 0x1A, kAvxFmaOsxsave, 0, kXmmYmmZmm}, true, false, true},
+        // AVX-512F without VL (the Xeon Phi's set): the kernel's tails need
+        // VL's shorter forms, so AVX only.
+        ChoiceCase{"Zen5WithoutAvx512Vl",
+                   {true, 0x1A, kAvxFmaOsxsave, kAvx512FOnly, kXmmYmmZmm},
+                   true,
+                   false,
+                   true},
         // Zen 4 has AVX-512, but divides 512 bits at half the rate.
-        ChoiceCase{"Zen4", {true, 0x19, kAvxFmaOsxsave, kAvx512F, kXmmYmmZmm}, true, true, false},
+        ChoiceCase{
+            "Zen4", {true, 0x19, kAvxFmaOsxsave, kAvx512FAndVl, kXmmYmmZmm}, true, true, false},
         ChoiceCase{"Zen3", {true, 0x19, kAvxFmaOsxsave, 0, kXmmYmm}, true, false, false},
         // Intel's processors with AVX-512: not full width, whatever the family.
         ChoiceCase{"IntelSapphireRapids",
-                   {false, 6, kAvxFmaOsxsave, kAvx512F, kXmmYmmZmm},
+                   {false, 6, kAvxFmaOsxsave, kAvx512FAndVl, kXmmYmmZmm},
                    true,
                    true,
                    false},
         ChoiceCase{"NotAmdFamily1A",
-                   {false, 0x1A, kAvxFmaOsxsave, kAvx512F, kXmmYmmZmm},
+                   {false, 0x1A, kAvxFmaOsxsave, kAvx512FAndVl, kXmmYmmZmm},
                    true,
                    true,
                    false},
         // AVX-512F without AVX and FMA reported: neither wide kernel.
         ChoiceCase{"NoOsxsave",
-                   {true, 0x1A, kAvxFmaOsxsave & ~(1u << 27), kAvx512F, 0},
+                   {true, 0x1A, kAvxFmaOsxsave & ~(1u << 27), kAvx512FAndVl, 0},
                    false,
                    false,
                    true},
         ChoiceCase{"NoFma",
-                   {true, 0x1A, kAvxFmaOsxsave & ~(1u << 12), kAvx512F, kXmmYmmZmm},
+                   {true, 0x1A, kAvxFmaOsxsave & ~(1u << 12), kAvx512FAndVl, kXmmYmmZmm},
                    false,
                    false,
                    true},

@@ -22,6 +22,8 @@ public:
     SharedCoefficientValues& operator=(const SharedCoefficientValues&) = delete;
 
     const ostrel::SharedCoefficients& cells() const { return cells_; }
+    // As the effect sets a coefficient: one store, from any thread.
+    void store(int index, float value) { cells_[index].store(value, std::memory_order_relaxed); }
 
 private:
     ostrel::SharedCoefficients cells_;

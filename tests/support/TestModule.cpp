@@ -84,8 +84,10 @@ const char* avx512Unavailable() {
                "kernel not run";
     }
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0 || (ebx & (1u << 16)) == 0) {
-        return "this processor has no AVX-512F: kernel not run";
+    constexpr unsigned int kFoundationAndVectorLength = (1u << 16) | (1u << 31);
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0 ||
+        (ebx & kFoundationAndVectorLength) != kFoundationAndVectorLength) {
+        return "this processor has no AVX-512F and VL: kernel not run";
     }
     if ((savedStateMask() & 0xE6) != 0xE6) {
         return "the operating system does not save the 512-bit registers (XCR0): kernel not run";
