@@ -319,8 +319,9 @@ TEST(ScalarTails, EachFrameShapesWithTheValuesItRead) {
     while (!changing.load()) {
         std::this_thread::yield();
     }
-    float input[2][16];
-    for (int frame = 0; frame < 16; ++frame) {
+    // A block of eight frames, then the seven samples.
+    float input[2][15];
+    for (int frame = 0; frame < 15; ++frame) {
         input[0][frame] = frame < 8 ? 0.5f : samples[frame - 8];
         input[1][frame] = -input[0][frame];
     }
@@ -339,7 +340,7 @@ TEST(ScalarTails, EachFrameShapesWithTheValuesItRead) {
                                                 std::chrono::steady_clock::now() < until));
              ++call) {
             const bool afterBlock = call % 2 == 1;
-            float output[2][16] = {};
+            float output[2][15] = {};
             if (afterBlock) {
                 kernel.piece(shared.cells(), input[0], input[1], output[0], output[1], 15);
             } else {
