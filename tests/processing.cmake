@@ -9,7 +9,8 @@ ostrel_warnings(ostrel_processing_harness)
 ostrel_blackbox_test(ostrel_processing_tests
     processing_reference_test.cpp
     processing_shaping_test.cpp
-    processing_examples_test.cpp)
+    processing_examples_test.cpp
+    processing_tail_patterns_test.cpp)
 target_link_libraries(ostrel_processing_tests PRIVATE ostrel_processing_harness)
 
 if(OSTREL_BLACKBOX_ONLY)

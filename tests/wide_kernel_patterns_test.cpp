@@ -28,6 +28,7 @@
 #include "effect/ShapingKernels.h"
 #include "tests/reference/FloatBits.h"
 #include "tests/reference/ShapingReference.h"
+#include "tests/support/FloatPatterns.h"
 #include "tests/support/HostFloatingPointModes.h"
 #include "tests/support/SharedCoefficients.h"
 #include "tests/support/WideKernels.h"
@@ -38,24 +39,15 @@ namespace {
 
 using reference::bitsOf;
 using reference::floatOf;
+using testing_support::kDefaultPatternStride;
+using testing_support::patternStride;
+using Patterns = testing_support::FloatPatterns;
 
-constexpr uint64_t kDefaultStride = 257;
-constexpr uint64_t kPatternCount = uint64_t{1} << 32;
-constexpr uint32_t kSignBit = 0x80000000u;
 constexpr uint32_t kGuardBits = 0x7FBADBADu;
 // Blocks per kernel call: odd, so the AVX-512 kernel's last block is its
 // 256-bit step in every call.
 constexpr int32_t kBlocksPerCall = 4097;
 constexpr size_t kFramesPerCall = static_cast<size_t>(kBlocksPerCall) * 8;
-
-uint64_t patternStride() {
-    const char* text = std::getenv("OSTREL_PATTERN_STRIDE");
-    if (text == nullptr || *text == '\0') {
-        return kDefaultStride;
-    }
-    const unsigned long long stride = std::strtoull(text, nullptr, 10);
-    return stride == 0 ? kDefaultStride : stride;
-}
 
 struct CoefficientSet {
     const char* name;
@@ -89,70 +81,11 @@ const CoefficientSet kCoefficientSets[] = {
       floatOf(0x7FC00015u), floatOf(0xFF800016u)}},
 };
 
-// The special values, on top of the regular sample.
-const uint32_t kSpecialPatterns[] = {
-    0x00000000u,  // zero
-    0x00000001u,  // smallest subnormal
-    0x007FFFFFu,  // largest subnormal
-    0x00800000u,  // smallest normal
-    0x2B8CBCCCu,  // 1e-12
-    0x3089705Fu,  // 1e-9, the scalar path's threshold
-    0x3F000000u,  // 0.5
-    0x3F800000u,  // 1.0
-    0x40000000u,  // 2.0
-    0x7F7FFFFFu,  // largest finite
-    0x7F800000u,  // infinity
-    0x7F800001u,  // signalling NaN
-    0x7FC00000u,  // quiet NaN
-    0x7FFFFFFFu,  // quiet NaN, every payload bit
-    0x7FA5A5A5u,  // signalling NaN with a payload
-};
-
 std::string bitsText(uint32_t bits) {
     char text[16];
     std::snprintf(text, sizeof(text), "0x%08x", bits);
     return text;
 }
-
-// The inputs in order: the special values, then 0, stride, 2 * stride, ...
-// below 2^32.
-class Patterns {
-public:
-    explicit Patterns(uint64_t stride) : stride_(stride) {}
-
-    bool next(uint32_t& bits) {
-        if (special_ < sizeof(kSpecialPatterns) / sizeof(kSpecialPatterns[0])) {
-            bits = kSpecialPatterns[special_++];
-            return true;
-        }
-        if (pattern_ >= kPatternCount) {
-            return false;
-        }
-        bits = static_cast<uint32_t>(pattern_);
-        pattern_ += stride_;
-        return true;
-    }
-
-    // The next patterns, up to limit frames, each in channel 0 and with its
-    // sign flipped in channel 1; the count filled. more turns false when
-    // every pattern has been given.
-    size_t fill(std::vector<float>& channel0, std::vector<float>& channel1, size_t limit,
-                bool& more) {
-        size_t frames = 0;
-        uint32_t bits = 0;
-        while (frames < limit && (more = next(bits))) {
-            channel0[frames] = floatOf(bits);
-            channel1[frames] = floatOf(bits ^ kSignBit);
-            ++frames;
-        }
-        return frames;
-    }
-
-private:
-    uint64_t stride_;
-    size_t special_ = 0;
-    uint64_t pattern_ = 0;
-};
 
 class WideKernelPatterns : public ::testing::TestWithParam<CoefficientSet> {
 protected:
@@ -216,11 +149,10 @@ TEST_P(WideKernelPatterns, Avx512GivesTheAvxKernelsBits) {
     }
     EXPECT_EQ(mismatches, 0u) << "of " << compared << " samples";
     // Every 257th pattern, both signs, and the specials.
-    const uint64_t expected = 2 * ((kPatternCount + stride - 1) / stride +
-                                   sizeof(kSpecialPatterns) / sizeof(kSpecialPatterns[0]));
+    const uint64_t expected = testing_support::patternSamples(stride);
     EXPECT_EQ(compared, expected);
     RecordProperty("samples_compared", std::to_string(compared));
-    if (stride != kDefaultStride) {
+    if (stride != kDefaultPatternStride) {
         std::printf("%s: %llu samples compared with stride %llu, %llu differ\n", GetParam().name,
                     static_cast<unsigned long long>(compared),
                     static_cast<unsigned long long>(stride),
@@ -327,8 +259,7 @@ TEST_P(ScalarTailPatterns, EveryKernelsTailGivesTheReferencesBits) {
         compared += 2 * frames;
     }
     EXPECT_EQ(mismatches, 0u) << "of " << compared << " samples per kernel and route";
-    const uint64_t expected = 2 * ((kPatternCount + stride - 1) / stride +
-                                   sizeof(kSpecialPatterns) / sizeof(kSpecialPatterns[0]));
+    const uint64_t expected = testing_support::patternSamples(stride);
     EXPECT_EQ(compared, expected);
 }
 
