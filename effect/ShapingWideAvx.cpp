@@ -143,6 +143,12 @@ struct AvxScalarLanes : X86TailLanes<Lanes8> {
         return lanes;
     }
     static Vector joinFrames(Vector a, Vector b) { return _mm256_blend_ps(a, b, 0xF0); }
+    // Each frame's reading, transposed into its lanes.
+    template <int kFrames>
+    static FrameCoefficients<AvxScalarLanes> coefficientsOfFrames(
+        const SharedCoefficients& shared) {
+        return loadFrameCoefficients<AvxScalarLanes, kFrames>(shared);
+    }
 
     // Channel 0 in one vector, channel 1 in another.
     static void shapeBothChannels(const FrameCoefficients<AvxScalarLanes>& c, __m256 x0, __m256 x1,

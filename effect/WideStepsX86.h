@@ -216,14 +216,16 @@ struct X86TailLanes : Width {
 };
 
 // A tail of kFrames frames, 1 to 7, as ScalarPathLanes.h shapes it in
-// Lanes, whose shapeBothChannels(c, x0, x1, shaped0, shaped1) puts the two
-// channels' lanes, frame f in lane f of each, into its own vectors.
+// Lanes, whose coefficientsOfFrames<kFrames>(shared) gives each frame's
+// reading of the coefficients in its lanes, and whose shapeBothChannels(c,
+// x0, x1, shaped0, shaped1) puts the two channels' lanes, frame f in lane f
+// of each, into its own vectors.
 template <typename Lanes>
 struct X86Tail {
     template <int kFrames>
     static void shape(const SharedCoefficients& shared, const float* input0, const float* input1,
                       float* output0, float* output1) {
-        const FrameCoefficients<Lanes> c = loadFrameCoefficients<Lanes, kFrames>(shared);
+        const FrameCoefficients<Lanes> c = Lanes::template coefficientsOfFrames<kFrames>(shared);
         const __m256 x0 = loadTailFrames<Lanes, kFrames>(input0);
         const __m256 x1 = loadTailFrames<Lanes, kFrames>(input1);
         __m256 shaped0;
