@@ -5,7 +5,8 @@
 // the same patterns, under the default modes and the host's flush-to-zero.
 // Channel 0 carries each pattern, channel 1 the same pattern with its sign
 // flipped. The calls take an odd number of blocks, so every call also runs
-// the AVX-512 kernel's 256-bit step for its last block.
+// the AVX-512 kernel's step for an odd last block, both channels in one
+// vector.
 //
 // OSTREL_PATTERN_STRIDE sets the stride (default 257): scripts/exhaustive.sh
 // runs this test with 1, over every pattern, which takes minutes, not
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -45,7 +45,7 @@ using Patterns = testing_support::FloatPatterns;
 
 constexpr uint32_t kGuardBits = 0x7FBADBADu;
 // Blocks per kernel call: odd, so the AVX-512 kernel's last block is its
-// 256-bit step in every call.
+// odd-block step in every call.
 constexpr int32_t kBlocksPerCall = 4097;
 constexpr size_t kFramesPerCall = static_cast<size_t>(kBlocksPerCall) * 8;
 

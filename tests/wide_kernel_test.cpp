@@ -2,7 +2,7 @@
 // for bit, on inputs and coefficients of every bit pattern. The AVX kernel
 // reorders its work across blocks for speed (a plain loop for a few blocks,
 // a pipelined one for more), the AVX-512 kernel takes two blocks per vector
-// and an odd last one in 256 bits; these cases cross every block count at
+// and an odd last one with both channels in one vector; these cases cross every block count at
 // which either's structure changes, in place and apart, at misaligned
 // starts, and check that nothing outside the blocks is touched. Then the
 // AVX-512 kernel against the AVX kernel over a regular sample of all 2^32
